@@ -1,0 +1,4 @@
+// The one line that opens every run.
+#pragma once
+
+void printBanner();

@@ -1,0 +1,44 @@
+// The run sequence: start-up, banner, settings, then every stage in its fixed order.
+#include "app/run.hpp"
+
+#include "app/banner.hpp"
+#include "app/diagnostics.hpp"
+#include "app/settings.hpp"
+#include "common/wait_exit.hpp"
+#include "history/buff_history.hpp"
+#include "history/steam_history.hpp"
+#include "history/tables.hpp"
+#include "platform/platform.hpp"
+#include "report/profit_export.hpp"
+#include "sessions/account_checks.hpp"
+#include "sessions/cookie_files.hpp"
+#include "sessions/proxy_choice.hpp"
+#include "sessions/sessions.hpp"
+
+RunConfig shippedConfig() {
+    return RunConfig{fixedEndpoints(), ClientSettings{}};
+}
+
+int runProgram(int argc, char** argv, const RunConfig& config) {
+    const Endpoints& endpoints = config.endpoints;
+    Sessions sessions = makeSessions(endpoints, config.clientSettings);
+    Tables tables;
+
+    if (!startDiagnostics(argc > 0 ? argv[0] : ""))
+        return 1;
+    platform::disableQuickEdit();
+
+    printBanner();
+    const std::string workingDirectory = platform::currentDirectory();
+    const Settings settings = readSettings(workingDirectory);
+
+    buffCookies(sessions, endpoints);
+    checkBuffAccount(sessions, endpoints, tables);
+    setProxy(sessions, settings.httpProxy, endpoints);
+    steamCookies(sessions, endpoints);
+    checkSteamAccount(sessions, endpoints, tables);
+    buffHistory(sessions, settings, endpoints, tables);
+    steamHistory(sessions, settings, endpoints, tables);
+    exportReport(tables, settings, workingDirectory);
+    waitExit();
+}

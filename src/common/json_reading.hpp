@@ -1,0 +1,43 @@
+// JSON read by dotted member paths, with the four ways of taking a value and two ways of walking
+// one. A body that is not JSON, or is cut short, reads as missing values where it cannot be
+// reached.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+struct JsonValue {
+    enum class Kind { missing, null, boolean, number, string, object, array };
+    Kind kind = Kind::missing;
+    std::string_view raw; // the value's text as written in the document (literal or JSON text)
+    std::string content;  // a string's decoded content
+    bool truth = false;   // a boolean's value
+    std::vector<std::pair<std::string, JsonValue>> members; // an object's members, as written
+    std::vector<JsonValue> elements;                        // an array's elements
+};
+
+// Owns the text that the values' raw views point into; moving it keeps them valid.
+struct JsonDocument {
+    std::unique_ptr<std::string> text;
+    JsonValue root;
+};
+
+JsonDocument parseJson(std::string_view text);
+
+// The value at a path of member names joined by "." ("data.id"); the first of two equal names
+// counts. A missing value when any step is absent or not an object.
+const JsonValue& jsonAt(const JsonValue& from, std::string_view path);
+
+std::string stringContent(const JsonValue& value);
+std::string textForm(const JsonValue& value);
+std::int64_t asInteger(const JsonValue& value);
+bool asTruth(const JsonValue& value);
+
+// Elements in order; none for null or missing; the value itself for any other non-array.
+std::vector<const JsonValue*> walkArray(const JsonValue& value);
+// Members of an object, a name seen twice yielded once with its first value; none otherwise.
+std::vector<std::pair<std::string_view, const JsonValue*>> walkObject(const JsonValue& value);

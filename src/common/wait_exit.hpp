@@ -1,0 +1,4 @@
+// The end of every run after start-up: the prompt, one line of input, exit status 0.
+#pragma once
+
+[[noreturn]] void waitExit();

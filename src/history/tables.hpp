@@ -1,0 +1,42 @@
+// The collected tables and run values: the only memory the stages of a run share.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+// One BUFF sale.
+struct BuffItem {
+    std::string assetID;
+    double buffPrice = 0;
+    std::string marketName;
+    std::string tradeTime;
+    std::string buffLink;
+};
+
+// Transparent hashing so that a look-up by string_view neither copies nor inserts.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const noexcept {
+        return std::hash<std::string_view>{}(text);
+    }
+};
+using TextTable = std::unordered_map<std::string, std::string, TextHash, std::equal_to<>>;
+using RealTable = std::unordered_map<std::string, double, TextHash, std::equal_to<>>;
+
+struct Tables {
+    std::vector<BuffItem> buffItems;
+    TextTable tradedAssets;   // asset id after a trade -> asset id before it
+    TextTable assetClasses;   // either asset id -> class key "classid:instanceid"
+    TextTable classNames;     // class key -> English market hash name
+    RealTable purchasePrices; // new asset id of a market purchase -> price paid, currency units
+    std::int64_t purchaseTotal = 0; // cents
+    std::string buffNickname;
+    std::string steamApiKey;
+};
+
+// The value at a key, or "" / 0 when absent; never inserts.
+std::string lookUp(const TextTable& table, std::string_view key);
+double lookUp(const RealTable& table, std::string_view key);

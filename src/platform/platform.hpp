@@ -1,0 +1,108 @@
+// The operating-system seams: everything the program asks of Windows or POSIX goes through here.
+// Paths are UTF-8 everywhere; the Windows side turns them into UTF-16 at the call.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// A native file handle: a file descriptor on POSIX, a HANDLE on Windows.
+struct FileHandle {
+    std::intptr_t native = -1;
+};
+bool isOpen(FileHandle file);
+
+// A handle or the system's description of why there is none ("open <path>: <reason>" is the
+// caller's to form).
+struct OpenResult {
+    FileHandle file;
+    std::string error; // the system's reason, empty on success
+};
+
+// Created when absent (read and write for everyone), write-only, every write at the end, never
+// truncated; other processes may read and write the file at the same time.
+OpenResult openAppendShared(const std::string& path);
+// A new file that must not exist yet, for writing (used for the workbook's temporary file).
+OpenResult createNewFile(const std::string& path);
+// Hands the bytes over in as few writes as the system allows; the system's reason on failure.
+std::string writeAll(FileHandle file, std::string_view bytes);
+std::string closeFile(FileHandle file);
+// Renames over an existing target in one step; the system's reason on failure.
+std::string replaceFile(const std::string& from, const std::string& to);
+void removeFile(const std::string& path);
+
+enum class PathKind { missing, file, directory, unknown };
+PathKind pathKind(const std::string& path);
+
+struct ReadResult {
+    bool ok = false;
+    std::string bytes;
+    std::string error; // the system's reason when !ok
+};
+ReadResult readWholeFile(const std::string& path);
+
+// Absolute working directory of the process, or empty when it cannot be had.
+std::string currentDirectory();
+// Full path of the running executable as the system reports it, or empty.
+std::string executablePath();
+// The directory with links and junctions resolved, in the file system's own form; empty on failure.
+std::string resolveDirectory(const std::string& path);
+// The system's temporary directory, unresolved.
+std::string temporaryDirectory();
+// Joins a directory and a name with the system's separator; an empty directory leaves the name.
+std::string joinPath(const std::string& directory, const std::string& name);
+// The last element of a path (either separator on Windows, '/' on POSIX).
+std::string lastPathElement(const std::string& path);
+
+// Standard-error redirection: the former handle is held for the undo operation.
+struct Redirection {
+    std::intptr_t former = -1;
+    std::intptr_t duplicate = -1;
+};
+// Empty text on success, otherwise the complete error text ("Failed to ...: <reason>").
+std::string redirectStderr(FileHandle target, Redirection& redirection);
+// Sets the former handle back and closes the duplicate; the error text on failure.
+std::string undoRedirect(const Redirection& redirection);
+// Writes to the standard-error destination that was in place before the redirection.
+void writeFormerStderr(const Redirection& redirection, std::string_view text);
+
+// Console: UTF-8 text to standard output (Unicode to a console, the bytes to a file or pipe).
+void writeStdout(std::string_view utf8);
+// Clears Quick Edit (0x0040) and sets extended flags (0x0080) on the standard-input console;
+// nothing where there is no console mode.
+void disableQuickEdit();
+// One byte of standard input, or -1 at its end.
+int readStdinByte();
+// Ends the process at once with the given status; nothing else runs.
+[[noreturn]] void exitProcess(int status);
+
+// Local time zone: the offset from UTC, in seconds, in force at a UTC instant.
+std::int32_t localOffsetAt(std::int64_t utcSeconds);
+// The UTC instant of a local wall-clock time, or nothing when the zone cannot say.
+std::optional<std::int64_t> localToUtc(std::int64_t year, int month, int day, int hour, int minute,
+                                       int second);
+// The current time as seconds and nanoseconds since the Unix epoch.
+struct UnixTime {
+    std::int64_t seconds = 0;
+    std::int32_t nanos = 0;
+};
+UnixTime now();
+
+// Crash reports: handlers for fatal signals or structured exceptions that write the given
+// preamble and a backtrace, where the system offers one, to standard error.
+void installFatalHandlers();
+// Writes a backtrace of the calling thread to standard error, where the system offers one.
+void writeBacktrace();
+
+// The proxy that the system's own settings name for a target address (beyond the environment
+// variables, which the caller reads): Windows user and machine settings; nothing on POSIX.
+struct ProxyEndpoint {
+    std::string host;
+    int port = 0;
+};
+std::optional<ProxyEndpoint> systemProxySettings(const std::string& targetUrl);
+
+} // namespace platform

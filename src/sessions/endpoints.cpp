@@ -1,0 +1,13 @@
+// The real sites' addresses.
+#include "sessions/endpoints.hpp"
+
+Endpoints fixedEndpoints() {
+    return Endpoints{
+        .buffOrigin = "https://buff.163.com",
+        .steamCommunityOrigin = "https://steamcommunity.com",
+        .steamApiOrigin = "https://api.steampowered.com",
+        .steamStoreDomain = "steampowered.com",
+        .buffCookieDomain = ".163.com",
+        .proxyProbeUrl = "https://www.baidu.com",
+    };
+}

@@ -1,0 +1,7 @@
+// Placeholder until this stage is built.
+#include "sessions/sessions.hpp"
+#include "sessions/header_sets.hpp"
+
+Sessions makeSessions(const Endpoints& endpoints, const ClientSettings& settings) {
+    return Sessions{makeClient(settings), makeClient(settings), {}, makeSteamHeaders(endpoints)};
+}

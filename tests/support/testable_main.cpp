@@ -1,0 +1,35 @@
+// The program as the tests run it: the same run, pointed at the loopback fake sites.
+// Never installed; the shipped executable has no way to change its endpoints.
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+#include "app/run.hpp"
+
+namespace {
+
+void override(std::string& value, const char* variable) {
+    if (const char* given = std::getenv(variable))
+        value = given;
+}
+
+void overrideMs(std::chrono::milliseconds& value, const char* variable) {
+    if (const char* given = std::getenv(variable))
+        value = std::chrono::milliseconds(std::atoll(given));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    RunConfig config = shippedConfig();
+    override(config.endpoints.buffOrigin, "SKINLEDGER_TEST_BUFF_ORIGIN");
+    override(config.endpoints.steamCommunityOrigin, "SKINLEDGER_TEST_STEAM_COMMUNITY_ORIGIN");
+    override(config.endpoints.steamApiOrigin, "SKINLEDGER_TEST_STEAM_API_ORIGIN");
+    override(config.endpoints.steamStoreDomain, "SKINLEDGER_TEST_STEAM_STORE_DOMAIN");
+    override(config.endpoints.buffCookieDomain, "SKINLEDGER_TEST_BUFF_COOKIE_DOMAIN");
+    override(config.endpoints.proxyProbeUrl, "SKINLEDGER_TEST_PROXY_PROBE_URL");
+    override(config.clientSettings.caFile, "SKINLEDGER_TEST_CA_FILE");
+    overrideMs(config.clientSettings.exchangeLimit, "SKINLEDGER_TEST_EXCHANGE_LIMIT_MS");
+    overrideMs(config.clientSettings.retryPause, "SKINLEDGER_TEST_RETRY_PAUSE_MS");
+    return runProgram(argc, argv, config);
+}
