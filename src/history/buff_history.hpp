@@ -10,7 +10,12 @@
 #include "sessions/sessions.hpp"
 
 bool checkTime(const PointInTime& time, const PointInTime& start, const PointInTime& end);
-// Appends the page's sales in the window; the stop signal once a sale is older than buffStart.
+// A price text read as a decimal real; 0 for text that is no finite number.
+double buffPriceOf(std::string_view priceText);
+// The address of one sell history page (100 rows a page).
+std::string buffPageUrl(const Endpoints& endpoints, int pageNumber);
+// Appends the page's sales in the window; the stop signal once a sale is older than buffStart,
+// or when the history table has no rows. A page without the history table stops the run.
 std::optional<std::string> buffPage(std::string_view pageText, const Settings& settings,
                                     const Endpoints& endpoints, Tables& tables);
 void buffHistory(Sessions& sessions, const Settings& settings, const Endpoints& endpoints,

@@ -1,4 +1,99 @@
-// Placeholder until this stage is built.
+// The Steam trade history, 50 trades a request, back from now until steamStart is passed: the
+// assets the user gave away link a BUFF sale to the Steam purchase of the same item.
 #include "history/trade_history.hpp"
 
-void tradeHistory(Sessions&, const Settings&, const Endpoints&, Tables&) {}
+#include "app/event_log.hpp"
+#include "common/console.hpp"
+#include "common/json_reading.hpp"
+#include "common/masked_key.hpp"
+#include "common/parse_local_time.hpp"
+#include "history/paging.hpp"
+#include "history/steam_history.hpp"
+#include "platform/platform.hpp"
+
+namespace {
+
+std::string classKey(const JsonValue& item) {
+    return stringContent(jsonAt(item, "classid")) + ":" + stringContent(jsonAt(item, "instanceid"));
+}
+
+void recordGivenAsset(const JsonValue& asset, Tables& tables) {
+    std::string newID = stringContent(jsonAt(asset, "new_assetid"));
+    std::string earlierID = stringContent(jsonAt(asset, "assetid"));
+    std::string key = classKey(asset);
+    tables.tradedAssets[newID] = earlierID;
+    tables.assetClasses[std::move(newID)] = key;
+    tables.assetClasses[std::move(earlierID)] = std::move(key);
+}
+
+// Steam's time stamps go through the same lenient reader as every other time; a stamp it cannot
+// read (0, a missing one) lies before any start.
+bool beforeStart(std::int64_t cursorTime, const PointInTime& steamStart, PointInTime& cursorPoint) {
+    std::optional<PointInTime> point = parseLocalTime(std::to_string(cursorTime));
+    if (!point)
+        return true;
+    cursorPoint = *point;
+    return cursorPoint < steamStart;
+}
+
+} // namespace
+
+std::string tradeHistoryUrl(const Endpoints& endpoints, const TradeCursor& cursor,
+                            std::string_view key) {
+    std::string url = endpoints.steamApiOrigin;
+    url += "/IEconService/GetTradeHistory/v1/?max_trades=50&start_after_time=";
+    url += std::to_string(cursor.time);
+    url += "&start_after_tradeid=";
+    url += cursor.tradeID;
+    url += "&get_descriptions=1&include_total=1&language=english&key=";
+    url += key;
+    return url;
+}
+
+TradePage readTradePage(std::string_view body, Tables& tables) {
+    const JsonDocument document = parseJson(body);
+    const JsonValue& response = jsonAt(document.root, "response");
+    TradePage page;
+    page.totalTrades = asInteger(jsonAt(response, "total_trades"));
+    page.more = asTruth(jsonAt(response, "more"));
+    for (const JsonValue* trade : walkArray(jsonAt(response, "trades"))) {
+        page.lastTrade = TradeCursor{asInteger(jsonAt(*trade, "time_init")),
+                                     textForm(jsonAt(*trade, "tradeid"))};
+        for (const JsonValue* asset : walkArray(jsonAt(*trade, "assets_given")))
+            recordGivenAsset(*asset, tables);
+    }
+    for (const JsonValue* description : walkArray(jsonAt(response, "descriptions")))
+        tables.classNames[classKey(*description)] =
+            stringContent(jsonAt(*description, "market_hash_name"));
+    return page;
+}
+
+void tradeHistory(Sessions& sessions, const Settings& settings, const Endpoints& endpoints,
+                  Tables& tables) {
+    TradeCursor cursor{platform::now().seconds, "0"};
+    for (int pageNum = 1;; ++pageNum) {
+        PointInTime cursorPoint;
+        if (beforeStart(cursor.time, settings.steamStart, cursorPoint))
+            return;
+        if (pageNum > 1)
+            pauseBetweenPages(settings.interval);
+        printLine(formatText("开始获取steam 第%d页交易历史数据 交易时间是在%s之前", pageNum,
+                             formatDateTime(cursorPoint, ':').c_str()));
+        Response response = get(sessions.steamClient,
+                                tradeHistoryUrl(endpoints, cursor, tables.steamApiKey), nullptr, 3);
+        if (!response.error.empty())
+            stopSteamReading("GetTradeHistory error",
+                             maskKeyIn(response.error, tables.steamApiKey));
+        const TradePage page = readTradePage(response.body, tables);
+        logEvent(LogLevel::info,
+                 {{"pageNum", std::int64_t{pageNum}},
+                  {"totalTrades", page.totalTrades},
+                  {"more", page.more}},
+                 "steam api");
+        // A page without trades leaves the cursor where it was: the same request would follow
+        // for ever.
+        if (!page.more || !page.lastTrade)
+            return;
+        cursor = *page.lastTrade;
+    }
+}
