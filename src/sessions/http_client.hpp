@@ -18,10 +18,17 @@ struct ClientSettings {
     std::chrono::milliseconds tlsHandshakeLimit{10000};
     std::chrono::milliseconds retryPause{100};
     std::string caFile; // empty: the system's trusted roots
+    // Test builds only: "host:port:address" entries that pin names to addresses, so that a
+    // request can never leave the machine.
+    std::vector<std::string> resolve;
 };
 
 struct CurlHandleDeleter {
     void operator()(void* handle) const;
+};
+
+struct CurlListDeleter {
+    void operator()(void* list) const;
 };
 
 struct HttpClient {
@@ -29,6 +36,7 @@ struct HttpClient {
     CookieJar jar;
     std::string fixedProxy; // empty: the standard proxy environment variables decide
     std::unique_ptr<void, CurlHandleDeleter> handle;
+    std::unique_ptr<void, CurlListDeleter> resolveList; // curl reads it on every request
 };
 
 HttpClient makeClient(const ClientSettings& settings);

@@ -1,4 +1,5 @@
-// The proxy of the Steam client, chosen from the httpProxy setting.
+// The proxy of the Steam client, chosen from the httpProxy setting, and the proxy that the
+// standard environment variables name for an address.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,11 @@
 #include "platform/platform.hpp"
 #include "sessions/endpoints.hpp"
 #include "sessions/sessions.hpp"
+
+// The proxy the environment names for the address, as written there (HTTPS_PROXY/https_proxy
+// for https, HTTP_PROXY/http_proxy otherwise), or "" when none applies or NO_PROXY/no_proxy
+// exempts the host.
+std::string environmentProxy(const std::string& targetUrl);
 
 // HTTP_PROXY/http_proxy with NO_PROXY/no_proxy, then the system's own settings; credentials
 // dropped.

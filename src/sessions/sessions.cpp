@@ -1,5 +1,6 @@
-// Placeholder until this stage is built.
+// The two clients and the Steam header set, made before the run begins.
 #include "sessions/sessions.hpp"
+
 #include "sessions/header_sets.hpp"
 
 Sessions makeSessions(const Endpoints& endpoints, const ClientSettings& settings) {

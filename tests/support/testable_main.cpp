@@ -1,8 +1,10 @@
 // The program as the tests run it: the same run, pointed at the loopback fake sites.
 // Never installed; the shipped executable has no way to change its endpoints.
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "app/run.hpp"
 
@@ -11,6 +13,21 @@ namespace {
 void override(std::string& value, const char* variable) {
     if (const char* given = std::getenv(variable))
         value = given;
+}
+
+// A comma-separated list.
+void overrideList(std::vector<std::string>& value, const char* variable) {
+    const char* given = std::getenv(variable);
+    if (given == nullptr)
+        return;
+    value.clear();
+    std::string text = given;
+    for (std::size_t start = 0; start <= text.size();) {
+        std::size_t end = std::min(text.find(',', start), text.size());
+        if (end > start)
+            value.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
 }
 
 void overrideMs(std::chrono::milliseconds& value, const char* variable) {
@@ -29,6 +46,7 @@ int main(int argc, char** argv) {
     override(config.endpoints.buffCookieDomain, "SKINLEDGER_TEST_BUFF_COOKIE_DOMAIN");
     override(config.endpoints.proxyProbeUrl, "SKINLEDGER_TEST_PROXY_PROBE_URL");
     override(config.clientSettings.caFile, "SKINLEDGER_TEST_CA_FILE");
+    overrideList(config.clientSettings.resolve, "SKINLEDGER_TEST_RESOLVE");
     overrideMs(config.clientSettings.exchangeLimit, "SKINLEDGER_TEST_EXCHANGE_LIMIT_MS");
     overrideMs(config.clientSettings.retryPause, "SKINLEDGER_TEST_RETRY_PAUSE_MS");
     return runProgram(argc, argv, config);

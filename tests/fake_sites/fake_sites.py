@@ -1,0 +1,333 @@
+#!/usr/bin/python3
+"""Loopback fake of the BUFF site, the Steam Community and the Steam Web API for skinledger's tests.
+
+Serves each site from a scenario's fixture files, records every request it receives and misbehaves
+on demand. Listens on 127.0.0.1 only; see README.md for the scenario format.
+"""
+import argparse
+import gzip
+import json
+import os
+import socket
+import ssl
+import subprocess
+import sys
+import threading
+import time
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from urllib.parse import parse_qs, urlsplit
+
+LOOPBACK = "127.0.0.1"
+# Realistic names, so that cookie domains behave as on the real sites; the client pins every one
+# of them to 127.0.0.1.
+SITE_HOSTS = {
+    "buff": "buff.fake163.localhost",
+    "community": "steamcommunity.localhost",
+    "api": "api.steampowered.localhost",
+}
+H2_HOST = "h2.localhost"
+BUFF_COOKIE_DOMAIN = ".fake163.localhost"
+STEAM_STORE_DOMAIN = "steampowered.localhost"
+PROXY_PROBE_URL = "https://probe.localhost"
+
+
+class Recorder:
+    """Appends one JSON line per request to requests.jsonl before the request is answered."""
+
+    def __init__(self, path):
+        self.lock = threading.Lock()
+        self.file = open(path, "a", encoding="utf-8")
+        self.seq = 0
+
+    def record(self, listener, site, handler):
+        with self.lock:
+            self.seq += 1
+            entry = {
+                "seq": self.seq,
+                "listener": listener,
+                "site": site,
+                "method": handler.command,
+                "target": handler.path,
+                "headers": [[name, value] for name, value in handler.headers.raw_items()],
+                "time": time.monotonic(),
+                "peer": handler.client_address[1],
+            }
+            self.file.write(json.dumps(entry, ensure_ascii=False) + "\n")
+            self.file.flush()
+
+
+class Scenario:
+    """The routes of scenario.json and how often each has been asked for."""
+
+    def __init__(self, directory):
+        self.directory = directory
+        path = os.path.join(directory, "scenario.json")
+        with open(path, encoding="utf-8") as f:
+            self.routes = json.load(f).get("routes", [])
+        self.lock = threading.Lock()
+        self.hits = [0] * len(self.routes)
+
+    def match(self, site, target):
+        path = target.split("?", 1)[0]
+        for exact in (True, False):
+            for index, route in enumerate(self.routes):
+                if route.get("site", "*") not in ("*", site):
+                    continue
+                wanted = route["path"]
+                chained = route.get("redirect_hops", 0) > 0
+                if exact and not chained and "?" in wanted and wanted == target:
+                    return index, route
+                if not exact and (chained or "?" not in wanted) and wanted == path:
+                    return index, route
+        return None, None
+
+    def hit(self, index):
+        with self.lock:
+            self.hits[index] += 1
+            return self.hits[index]
+
+    def body(self, route):
+        if "body_file" in route:
+            with open(os.path.join(self.directory, route["body_file"]), "rb") as f:
+                return f.read()
+        return route.get("body", "").encode("utf-8")
+
+
+class SiteHandler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    server_version = "fake-sites"
+
+    def log_message(self, format, *args):
+        pass
+
+    def setup(self):
+        super().setup()
+        if isinstance(self.request, ssl.SSLSocket):
+            self.request.do_handshake()
+
+    def site(self):
+        host = self.headers.get("Host", "").rsplit(":", 1)[0].lower()
+        for site, name in SITE_HOSTS.items():
+            if host == name:
+                return site
+        return host
+
+    def do_GET(self):
+        site = self.site()
+        self.server.recorder.record("site", site, self)
+        index, route = self.server.scenario.match(site, self.path)
+        if route is None:
+            self.answer(404, [("Content-Type", "text/plain")], b"no route for " + self.path.encode())
+            return
+        attempt = self.server.scenario.hit(index)
+        if attempt <= route.get("fail_first", 0) or route.get("close_without_answer"):
+            self.close_connection = True
+            return
+        time.sleep(route.get("delay_ms", 0) / 1000.0)
+        headers = [tuple(h) for h in route.get("headers", [])]
+        headers += [("Set-Cookie", c) for c in route.get("set_cookies", [])]
+        location = self.redirect_target(route)
+        if location is not None:
+            status = route.get("status", 302)
+            self.answer(status, headers + [("Location", location)], b"")
+            return
+        body = self.server.scenario.body(route)
+        if route.get("gzip"):
+            body = gzip.compress(body)
+            headers.append(("Content-Encoding", "gzip"))
+        self.answer(route.get("status", 200), headers, body, route.get("cut_body_at"))
+
+    def redirect_target(self, route):
+        hops = route.get("redirect_hops", 0)
+        if hops > 0:
+            query = parse_qs(urlsplit(self.path).query)
+            hop = int(query.get("hop", ["0"])[0])
+            return None if hop >= hops else "%s?hop=%d" % (route["path"], hop + 1)
+        return route.get("redirect_to")
+
+    def answer(self, status, headers, body, cut_at=None):
+        self.send_response(status)
+        for name, value in headers:
+            self.send_header(name, value)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        if cut_at is not None:
+            self.wfile.write(body[:cut_at])
+            self.wfile.flush()
+            self.close_connection = True
+            self.connection.shutdown(socket.SHUT_RDWR)
+            return
+        self.wfile.write(body)
+
+
+class ProxyHandler(BaseHTTPRequestHandler):
+    """A plain-HTTP proxy that only ever connects to 127.0.0.1, whatever name it is given."""
+
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, format, *args):
+        pass
+
+    def do_CONNECT(self):
+        self.server.recorder.record("proxy", "", self)
+        port = int(self.path.rsplit(":", 1)[1])
+        upstream = socket.create_connection((LOOPBACK, port))
+        self.send_response(200, "Connection established")
+        self.end_headers()
+        self.wfile.flush()
+        self.close_connection = True
+        relay(self.connection, upstream)
+
+    def do_GET(self):
+        self.server.recorder.record("proxy", "", self)
+        url = urlsplit(self.path)
+        upstream = socket.create_connection((LOOPBACK, url.port or 80))
+        target = url.path + ("?" + url.query if url.query else "")
+        lines = ["GET %s HTTP/1.1" % (target or "/")]
+        for name, value in self.headers.raw_items():
+            if not name.lower().startswith("proxy-") and name.lower() != "connection":
+                lines.append("%s: %s" % (name, value))
+        lines.append("Connection: close")
+        upstream.sendall(("\r\n".join(lines) + "\r\n\r\n").encode("latin-1"))
+        self.close_connection = True
+        relay(self.connection, upstream)
+
+
+def relay(client, upstream):
+    def pump(source, sink):
+        try:
+            while True:
+                data = source.recv(65536)
+                if not data:
+                    break
+                sink.sendall(data)
+        except OSError:
+            pass
+        for s in (source, sink):
+            try:
+                s.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+
+    other = threading.Thread(target=pump, args=(upstream, client), daemon=True)
+    other.start()
+    pump(client, upstream)
+    other.join()
+    upstream.close()
+
+
+class Server(ThreadingHTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+    def handle_error(self, request, client_address):
+        # A client that gives up (a refused certificate, a closed connection) is no fault here.
+        pass
+
+
+def make_certificates(directory):
+    """A throwaway CA and a server certificate for every fake host name."""
+    def openssl(*args):
+        subprocess.run(["openssl", *args], cwd=directory, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    names = list(SITE_HOSTS.values()) + [H2_HOST]
+    with open(os.path.join(directory, "server.ext"), "w") as f:
+        f.write("basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n")
+        f.write("subjectAltName=" + ",".join("DNS:" + n for n in names) + ",IP:127.0.0.1\n")
+    ec = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
+    openssl("req", "-x509", "-new", *ec, "-keyout", "ca.key", "-out", "ca.pem", "-days", "2",
+            "-subj", "/CN=skinledger throwaway test CA")
+    openssl("req", "-new", *ec, "-keyout", "server.key", "-out", "server.csr",
+            "-subj", "/CN=fake sites")
+    openssl("x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
+            "-CAcreateserial", "-out", "server.pem", "-days", "2", "-extfile", "server.ext")
+    return [os.path.join(directory, n) for n in ("ca.pem", "server.key", "server.pem")]
+
+
+def start(server_class, handler, recorder, scenario=None, tls_context=None):
+    server = server_class((LOOPBACK, 0), handler)
+    server.recorder = recorder
+    server.scenario = scenario
+    if tls_context is not None:
+        server.socket = tls_context.wrap_socket(server.socket, server_side=True,
+                                                do_handshake_on_connect=False)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server.server_address[1]
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind((LOOPBACK, 0))
+        return s.getsockname()[1]
+
+
+def start_h2(docs, key, cert, log_path):
+    """nghttpd serving a directory over TLS with HTTP/2 only; its -v log shows what it received."""
+    port = free_port()
+    log = open(log_path, "wb")
+    process = subprocess.Popen(["nghttpd", "-a", LOOPBACK, "-v", "-d", docs, str(port), key, cert],
+                               stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+    deadline = time.monotonic() + 10
+    while time.monotonic() < deadline:
+        try:
+            socket.create_connection((LOOPBACK, port), timeout=1).close()
+            return process, port
+        except OSError:
+            time.sleep(0.02)
+    process.terminate()
+    raise RuntimeError("nghttpd did not start")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--scenario", required=True, help="directory holding scenario.json")
+    parser.add_argument("--state", required=True, help="directory for requests.jsonl and keys")
+    parser.add_argument("--tls", action="store_true", help="serve the sites over HTTPS")
+    parser.add_argument("--proxy", action="store_true", help="also run the loopback proxy")
+    parser.add_argument("--h2", help="also serve this directory over HTTP/2 with TLS")
+    args = parser.parse_args()
+
+    recorder = Recorder(os.path.join(args.state, "requests.jsonl"))
+    scenario = Scenario(args.scenario)
+    ca = key = cert = None
+    if args.tls or args.h2:
+        ca, key, cert = make_certificates(args.state)
+    context = None
+    scheme = "http"
+    if args.tls:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(cert, key)
+        context.set_alpn_protocols(["http/1.1"])
+        scheme = "https"
+
+    port = start(Server, SiteHandler, recorder, scenario, context)
+    out = {site: "%s://%s:%d" % (scheme, host, port) for site, host in SITE_HOSTS.items()}
+    pins = ["%s:%d:%s" % (host, port, LOOPBACK) for host in SITE_HOSTS.values()]
+    out["buff_cookie_domain"] = BUFF_COOKIE_DOMAIN
+    out["steam_store_domain"] = STEAM_STORE_DOMAIN
+    out["proxy_probe_url"] = PROXY_PROBE_URL
+    if ca:
+        out["ca"] = ca
+    if args.proxy:
+        out["proxy_port"] = str(start(Server, ProxyHandler, recorder))
+    h2 = None
+    if args.h2:
+        h2, h2_port = start_h2(args.h2, key, cert, os.path.join(args.state, "h2.log"))
+        out["h2"] = "https://%s:%d" % (H2_HOST, h2_port)
+        pins.append("%s:%d:%s" % (H2_HOST, h2_port, LOOPBACK))
+    out["resolve"] = ",".join(pins)
+    try:
+        for name, value in out.items():
+            print(name, value)
+        print("ready", flush=True)
+        # The test that started us holds our standard input; its end (or the test's) stops us.
+        sys.stdin.buffer.read()
+    finally:
+        if h2 is not None:
+            h2.terminate()
+            h2.wait()
+
+
+if __name__ == "__main__":
+    main()
