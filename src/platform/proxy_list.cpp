@@ -5,31 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "common/ascii.hpp"
+
 namespace platform {
 
 namespace {
-
-std::string lower(std::string_view text) {
-    std::string result(text);
-    for (char& c : result)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return result;
-}
-
-std::string_view trim(std::string_view text) {
-    const std::string_view blanks = " \t\r\n";
-    std::size_t first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
 
 std::vector<std::string_view> split(std::string_view text, char separator) {
     std::vector<std::string_view> parts;
     for (std::size_t start = 0;;) {
         std::size_t end = text.find(separator, start);
-        std::string_view part = trim(text.substr(start, end - start));
+        std::string_view part = trimBlanks(text.substr(start, end - start));
         if (!part.empty())
             parts.push_back(part);
         if (end == std::string_view::npos)
@@ -77,7 +63,7 @@ bool matchesNoProxyEntry(std::string_view entry, std::string_view host, int port
     auto [name, portText] = splitHostPort(entry);
     if (!portText.empty() && portNumber(portText) != port)
         return false;
-    std::string pattern = lower(name);
+    std::string pattern = toLowerAscii(name);
     if (pattern.starts_with("[") && pattern.ends_with("]"))
         pattern = pattern.substr(1, pattern.size() - 2);
     if (pattern.starts_with("*."))
@@ -113,8 +99,8 @@ bool globMatches(std::string_view pattern, std::string_view text) {
 
 int defaultProxyPort(std::string_view proxyAddress) {
     std::size_t separator = proxyAddress.find("://");
-    std::string name =
-        lower(separator == std::string_view::npos ? "" : trim(proxyAddress.substr(0, separator)));
+    std::string name = toLowerAscii(
+        separator == std::string_view::npos ? "" : trimBlanks(proxyAddress.substr(0, separator)));
     if (name == "https")
         return 443;
     if (name.starts_with("socks"))
@@ -123,7 +109,7 @@ int defaultProxyPort(std::string_view proxyAddress) {
 }
 
 std::optional<ProxyEndpoint> parseProxyAddress(std::string_view text, int defaultPort) {
-    std::string_view authority = withoutScheme(trim(text));
+    std::string_view authority = withoutScheme(trimBlanks(text));
     authority = authority.substr(0, authority.find_first_of("/?#"));
     if (std::size_t at = authority.rfind('@'); at != std::string_view::npos)
         authority.remove_prefix(at + 1);
@@ -137,7 +123,7 @@ std::optional<ProxyEndpoint> parseProxyAddress(std::string_view text, int defaul
 }
 
 bool matchesNoProxy(std::string_view list, std::string_view host, int port) {
-    const std::string name = lower(host);
+    const std::string name = toLowerAscii(host);
     for (std::string_view entry : split(list, ','))
         if (matchesNoProxyEntry(entry, name, port))
             return true;
@@ -150,8 +136,8 @@ std::optional<ProxyEndpoint> pickFromProxyList(std::string_view list, std::strin
         std::size_t equals = entry.find('=');
         if (equals == std::string_view::npos)
             chosen = entry;
-        else if (trim(entry.substr(0, equals)) == scheme)
-            chosen = trim(entry.substr(equals + 1));
+        else if (trimBlanks(entry.substr(0, equals)) == scheme)
+            chosen = trimBlanks(entry.substr(equals + 1));
     }
     if (!chosen)
         return std::nullopt;
@@ -159,14 +145,14 @@ std::optional<ProxyEndpoint> pickFromProxyList(std::string_view list, std::strin
 }
 
 bool matchesBypassList(std::string_view list, std::string_view host) {
-    const std::string name = lower(host);
+    const std::string name = toLowerAscii(host);
     for (std::string_view entry : split(list, ';')) {
         if (entry == "<local>") {
             if (name.find('.') == std::string::npos)
                 return true;
             continue;
         }
-        if (globMatches(lower(withoutScheme(entry)), name))
+        if (globMatches(toLowerAscii(withoutScheme(entry)), name))
             return true;
     }
     return false;

@@ -8,19 +8,12 @@
 #include <limits>
 #include <optional>
 
+#include "common/ascii.hpp"
 #include "sessions/url_parts.hpp"
 
 namespace {
 
 constexpr std::int64_t latestExpiry = std::numeric_limits<std::int64_t>::max();
-
-std::string_view trim(std::string_view text) {
-    const std::string_view blanks = " \t";
-    std::size_t first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
 
 bool isAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(),
@@ -235,9 +228,10 @@ struct CookieAttributes {
 
 void readAttribute(std::string_view attribute, std::int64_t nowUnix, CookieAttributes& into) {
     std::size_t equals = attribute.find('=');
-    const std::string name = toLowerAscii(trim(attribute.substr(0, equals)));
-    const std::string_view value =
-        equals == std::string_view::npos ? std::string_view{} : trim(attribute.substr(equals + 1));
+    const std::string name = toLowerAscii(trimBlanks(attribute.substr(0, equals)));
+    const std::string_view value = equals == std::string_view::npos
+                                       ? std::string_view{}
+                                       : trimBlanks(attribute.substr(equals + 1));
     if (name == "expires") {
         if (auto when = parseCookieDate(value))
             into.expires = when;
@@ -298,8 +292,8 @@ void putSetCookie(CookieJar& jar, std::string_view requestUrl, std::string_view 
     std::size_t equals = pair.find('=');
     if (equals == std::string_view::npos)
         return;
-    StoredCookie cookie{.name = std::string(trim(pair.substr(0, equals))),
-                        .value = std::string(trim(pair.substr(equals + 1)))};
+    StoredCookie cookie{.name = std::string(trimBlanks(pair.substr(0, equals))),
+                        .value = std::string(trimBlanks(pair.substr(equals + 1)))};
     if (cookie.name.empty())
         return;
 

@@ -7,14 +7,11 @@
 
 #include <thread>
 
+#include "common/ascii.hpp"
 #include "platform/platform.hpp"
 #include "platform/proxy_list.hpp"
 #include "sessions/proxy_choice.hpp"
 #include "sessions/url_parts.hpp"
-
-#ifndef SKINLEDGER_VERSION
-#define SKINLEDGER_VERSION "dev"
-#endif
 
 namespace {
 
@@ -49,15 +46,6 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && toLowerAscii(text.substr(0, prefix.size())) == prefix;
 }
 
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' ||
-                             text.back() == '\n'))
-        text.remove_suffix(1);
-    return text;
-}
-
 // Keeps the Set-Cookie lines of the last response of a hop (a 1xx or proxy answer comes first).
 size_t collectHeader(char* data, size_t size, size_t count, void* userData) {
     auto& hop = *static_cast<HopResult*>(userData);
@@ -65,7 +53,7 @@ size_t collectHeader(char* data, size_t size, size_t count, void* userData) {
     if (line.starts_with("HTTP/"))
         hop.setCookies.clear();
     else if (startsWithNoCase(line, "set-cookie:"))
-        hop.setCookies.emplace_back(trimmed(line.substr(11)));
+        hop.setCookies.emplace_back(trimBlanks(line.substr(11)));
     return size * count;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "common/ascii.hpp"
 #include "common/console.hpp"
 #include "platform/proxy_list.hpp"
 #include "sessions/url_parts.hpp"
@@ -12,12 +13,7 @@ namespace {
 
 std::string trimmedVariable(const char* name) {
     const char* value = std::getenv(name);
-    std::string_view text = value == nullptr ? "" : value;
-    const std::string_view blanks = " \t\r\n";
-    std::size_t first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos)
-        return {};
-    return std::string(text.substr(first, text.find_last_not_of(blanks) - first + 1));
+    return std::string(trimBlanks(value == nullptr ? "" : value));
 }
 
 // The first of the two variables that holds more than white space.

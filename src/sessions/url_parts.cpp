@@ -4,13 +4,7 @@
 #include <algorithm>
 #include <charconv>
 
-std::string toLowerAscii(std::string_view text) {
-    std::string result(text);
-    for (char& c : result)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return result;
-}
+#include "common/ascii.hpp"
 
 bool isIpAddress(std::string_view host) {
     if (host.find(':') != std::string_view::npos)

@@ -16,4 +16,3 @@ struct UrlParts {
 std::optional<UrlParts> parseUrl(std::string_view url);
 // True for a dotted IPv4 address or an IPv6 address (cookie domains never match these by suffix).
 bool isIpAddress(std::string_view host);
-std::string toLowerAscii(std::string_view text);
