@@ -200,13 +200,16 @@ TEST_F(HttpClientTest, FailuresGiveAnEmptyBodyAndNameTheAddress) {
         {buff("/cut")},
         {buff("/always-closes")},
         {buff("/slow")},
+        // Each hop is quick enough on its own; the limit holds for the whole exchange.
+        {buff("/slow-hops")},
         // Nothing listens on port 9 of the loopback address.
         {"http://127.0.0.1:9/nothing"},
     };
     for (const Case& c : cases) {
         Response response = get(impatient, c.url);
         EXPECT_EQ(response.body, "") << c.url;
-        EXPECT_TRUE(response.error.starts_with("GET " + c.url + ": ")) << response.error;
+        // A failing hop names its own address: the first one, or one of the form "<first>?hop=k".
+        EXPECT_TRUE(response.error.starts_with("GET " + c.url)) << response.error;
     }
 }
 
