@@ -229,6 +229,8 @@ HttpClient makeClient(const ClientSettings& settings) {
 
 Response get(HttpClient& client, const std::string& url, const HeaderSet* headers,
              std::optional<int> retries) {
+    if (!client.handle)
+        return {{}, failure(url, "no transfer handle could be made")};
     const HeaderSet requestSet = requestHeaders(headers);
     const int attempts = 1 + std::max(0, retries.value_or(0));
     Response response;

@@ -62,8 +62,10 @@ class Scenario:
     def __init__(self, directory):
         self.directory = directory
         path = os.path.join(directory, "scenario.json")
-        with open(path, encoding="utf-8") as f:
-            self.routes = json.load(f).get("routes", [])
+        self.routes = []
+        if os.path.exists(path):
+            with open(path, encoding="utf-8") as f:
+                self.routes = json.load(f).get("routes", [])
         self.lock = threading.Lock()
         self.hits = [0] * len(self.routes)
 
