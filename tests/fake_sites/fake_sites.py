@@ -266,19 +266,30 @@ def free_port():
 
 def start_h2(docs, key, cert, log_path):
     """nghttpd serving a directory over TLS with HTTP/2 only; its -v log shows what it received."""
-    port = free_port()
     log = open(log_path, "wb")
-    process = subprocess.Popen(["nghttpd", "-a", LOOPBACK, "-v", "-d", docs, str(port), key, cert],
-                               stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+    # nghttpd cannot report an ephemeral port, so a free one is picked first; another process may
+    # take it in between, which shows as nghttpd ending, and then the next one is tried.
+    for _ in range(5):
+        port = free_port()
+        process = subprocess.Popen(
+            ["nghttpd", "-a", LOOPBACK, "-v", "-d", docs, str(port), key, cert],
+            stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+        if wait_listening(process, port):
+            return process, port
+        process.terminate()
+        process.wait()
+    raise RuntimeError("nghttpd did not start")
+
+
+def wait_listening(process, port):
     deadline = time.monotonic() + 10
-    while time.monotonic() < deadline:
+    while time.monotonic() < deadline and process.poll() is None:
         try:
             socket.create_connection((LOOPBACK, port), timeout=1).close()
-            return process, port
+            return process.poll() is None
         except OSError:
             time.sleep(0.02)
-    process.terminate()
-    raise RuntimeError("nghttpd did not start")
+    return False
 
 
 def main():
