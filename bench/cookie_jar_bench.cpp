@@ -14,8 +14,8 @@ CookieJar exportedJar(int count) {
     CookieJar jar;
     for (int i = 0; i < count; ++i) {
         const std::string n = std::to_string(i);
-        putFileCookie(jar, origin, i % 3 == 0 ? ".163.com" : "", "cookie" + n,
-                      std::string(40, 'v'), i % 5 == 0 ? "/market" : "/");
+        putFileCookie(jar, origin, i % 3 == 0 ? ".163.com" : "", "cookie" + n, std::string(40, 'v'),
+                      i % 5 == 0 ? "/market" : "/");
     }
     return jar;
 }
