@@ -1,0 +1,64 @@
+// The Windows console: Unicode text on a console, UTF-8 bytes elsewhere; Quick Edit off; the final
+// read of standard input.
+#include <cstdlib>
+
+#include "platform/platform.hpp"
+#include "platform/win32/console_mode.hpp"
+#include "platform/win32/native_handle.hpp"
+#include "platform/win32/wide_text.hpp"
+
+namespace platform {
+
+namespace {
+
+// Older consoles refuse very long writes; chunks never split a surrogate pair.
+void writeConsoleText(HANDLE console, std::wstring_view text) {
+    constexpr std::size_t chunk = 8192;
+    while (!text.empty()) {
+        std::size_t count = text.size() < chunk ? text.size() : chunk;
+        if (count < text.size() && IS_HIGH_SURROGATE(text[count - 1]))
+            --count;
+        DWORD written = 0;
+        if (!WriteConsoleW(console, text.data(), static_cast<DWORD>(count), &written, nullptr) ||
+            written == 0)
+            return;
+        text.remove_prefix(written);
+    }
+}
+
+} // namespace
+
+void writeStdout(std::string_view utf8) {
+    HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    if (GetConsoleMode(output, &mode)) {
+        writeConsoleText(output, win32::widen(utf8));
+        return;
+    }
+    (void)writeAll(FileHandle{win32::handleValue(output)}, utf8);
+}
+
+void disableQuickEdit() {
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode = 0;
+    if (!GetConsoleMode(input, &mode))
+        return;
+    SetConsoleMode(input, win32::withoutQuickEdit(mode));
+}
+
+// Bytes are enough for the final prompt: it only looks for a line feed or the first character that
+// is not white space. On a console, Ctrl+Z then Enter reads as zero bytes: the end of input.
+int readStdinByte() {
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    unsigned char byte = 0;
+    DWORD got = 0;
+    if (!ReadFile(input, &byte, 1, &got, nullptr) || got != 1)
+        return -1;
+    return byte;
+}
+
+void exitProcess(int status) {
+    std::_Exit(status);
+}
+
+} // namespace platform

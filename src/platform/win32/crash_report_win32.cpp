@@ -1,0 +1,77 @@
+// Crash reports on Windows: an unhandled structured exception writes its code, address and the
+// stack's return addresses to standard error (redirected to crash.log after start-up).
+#include <cstdio>
+
+#include <windows.h>
+
+#include "platform/platform.hpp"
+
+namespace platform {
+
+namespace {
+
+// A crashing process may have a broken heap: everything here works on the stack.
+void writeRaw(const char* text, int length) {
+    if (length <= 0)
+        return;
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), text, static_cast<DWORD>(length), &written, nullptr);
+}
+
+// "  #3 0x00007FF6A1B21234 skinledger.exe+0x1234"
+void writeFrame(int index, void* address) {
+    char module[MAX_PATH] = "?";
+    HMODULE owner = nullptr;
+    auto flags =
+        GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT;
+    std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(address);
+    if (GetModuleHandleExW(flags, static_cast<LPCWSTR>(address), &owner)) {
+        wchar_t path[MAX_PATH];
+        DWORD length = GetModuleFileNameW(owner, path, MAX_PATH);
+        const wchar_t* name = path;
+        for (DWORD i = 0; i < length; ++i)
+            if (path[i] == L'\\' || path[i] == L'/')
+                name = path + i + 1;
+        if (length > 0 && length < MAX_PATH)
+            WideCharToMultiByte(CP_UTF8, 0, name, -1, module, sizeof module, nullptr, nullptr);
+        offset -= reinterpret_cast<std::uintptr_t>(owner);
+    }
+    char line[MAX_PATH + 64];
+    int length = std::snprintf(line, sizeof line, "  #%d %p %s+0x%llx\n", index, address, module,
+                               static_cast<unsigned long long>(offset));
+    writeRaw(line, length < static_cast<int>(sizeof line) ? length : sizeof line - 1);
+}
+
+void writeFrames(ULONG skip) {
+    void* frames[62];
+    USHORT count = CaptureStackBackTrace(skip, 62, frames, nullptr);
+    static const char heading[] = "backtrace:\n";
+    writeRaw(heading, sizeof heading - 1);
+    for (USHORT i = 0; i < count; ++i)
+        writeFrame(i, frames[i]);
+}
+
+LONG WINAPI reportUnhandled(EXCEPTION_POINTERS* exception) {
+    const EXCEPTION_RECORD* record = exception->ExceptionRecord;
+    char line[128];
+    int length =
+        std::snprintf(line, sizeof line, "fatal error: unhandled exception 0x%08lX at %p\n",
+                      static_cast<unsigned long>(record->ExceptionCode), record->ExceptionAddress);
+    writeRaw(line, length);
+    writeFrames(0);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
+} // namespace
+
+void installFatalHandlers() {
+    // No error dialog: the report in crash.log is what the user can hand on.
+    SetErrorMode(GetErrorMode() | SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+    SetUnhandledExceptionFilter(reportUnhandled);
+}
+
+void writeBacktrace() {
+    writeFrames(1);
+}
+
+} // namespace platform

@@ -1,0 +1,63 @@
+// The Windows console seam: UTF-8 bytes to a pipe, Quick Edit left alone without a console, the
+// final read of standard input.
+#include <gtest/gtest.h>
+
+#include "platform/platform.hpp"
+#include "platform/win32/console_mode.hpp"
+#include "support/windows_child.hpp"
+
+namespace {
+
+int printMode(const std::vector<std::string>&) {
+    platform::writeStdout("开始获取steam数据\n");
+    platform::writeStdout("当前系统代理配置，代理地址:10.0.0.1 端口号:3128\n");
+    return 0;
+}
+ChildMode printChild("print", printMode);
+
+// Quick Edit first, as start-up does, then every byte of standard input counted.
+int quickEditMode(const std::vector<std::string>&) {
+    platform::disableQuickEdit();
+    std::string seen;
+    for (int byte = platform::readStdinByte(); byte != -1; byte = platform::readStdinByte())
+        seen += static_cast<char>(byte);
+    platform::writeStdout("read:" + seen);
+    return 0;
+}
+ChildMode quickEditChild("quick-edit", quickEditMode);
+
+TEST(ConsoleWin32, OutputToAPipeIsTheUtf8Bytes) {
+    WindowsChildResult child = runChildMode("print", {});
+    EXPECT_EQ(child.exitCode, 0u);
+    EXPECT_EQ(child.out, "\xE5\xBC\x80\xE5\xA7\x8B\xE8\x8E\xB7\xE5\x8F\x96steam\xE6\x95\xB0\xE6"
+                         "\x8D\xAE\n"
+                         "当前系统代理配置，代理地址:10.0.0.1 端口号:3128\n");
+    EXPECT_EQ(child.out.find('\r'), std::string::npos);
+}
+
+TEST(ConsoleWin32, QuickEditIsSkippedSilentlyWithoutAConsole) {
+    WindowsChildOptions options;
+    options.input = "\r\n 中";
+    WindowsChildResult child = runChildMode("quick-edit", {}, options);
+    EXPECT_EQ(child.exitCode, 0u);
+    EXPECT_EQ(child.out, "read:\r\n 中");
+    EXPECT_EQ(child.err, "");
+}
+
+TEST(ConsoleWin32, EmptyInputEndsAtOnce) {
+    WindowsChildResult child = runChildMode("quick-edit", {});
+    EXPECT_EQ(child.exitCode, 0u);
+    EXPECT_EQ(child.out, "read:");
+}
+
+TEST(ConsoleWin32, QuickEditBitClearedAndExtendedFlagsSet) {
+    struct Case {
+        std::uint32_t before, after;
+    };
+    // 0x01F7 is a console's usual default: Quick Edit and insert mode on.
+    const Case cases[] = {{0x01F7, 0x01B7}, {0x0000, 0x0080}, {0x0040, 0x0080}, {0x0087, 0x0087}};
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::win32::withoutQuickEdit(c.before), c.after) << c.before;
+}
+
+} // namespace

@@ -1,0 +1,104 @@
+// Files on Windows: UTF-16 paths with Chinese names, shared appending, replacing, reading.
+#include <gtest/gtest.h>
+
+#include "platform/platform.hpp"
+#include "support/windows_child.hpp"
+
+namespace {
+
+std::string readAll(const std::string& path) {
+    platform::ReadResult read = platform::readWholeFile(path);
+    EXPECT_TRUE(read.ok) << read.error;
+    return read.bytes;
+}
+
+void append(platform::FileHandle file, const std::string& text) {
+    EXPECT_EQ(platform::writeAll(file, text), "");
+}
+
+TEST(FilesWin32, ChineseNamesRoundTripThroughEveryCall) {
+    WindowsTempDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    std::string workbook = dir.file("买家昵称_2023-02-22 12-34-56.xlsx");
+    std::string temporary = dir.file("买家昵称.tmp");
+
+    EXPECT_EQ(platform::pathKind(workbook), platform::PathKind::missing);
+    platform::OpenResult created = platform::createNewFile(temporary);
+    ASSERT_TRUE(platform::isOpen(created.file)) << created.error;
+    append(created.file, "第一版");
+    EXPECT_EQ(platform::closeFile(created.file), "");
+    EXPECT_EQ(platform::replaceFile(temporary, workbook), "");
+
+    EXPECT_EQ(platform::pathKind(temporary), platform::PathKind::missing);
+    EXPECT_EQ(platform::pathKind(workbook), platform::PathKind::file);
+    EXPECT_EQ(platform::pathKind(dir.path), platform::PathKind::directory);
+    EXPECT_EQ(readAll(workbook), "第一版");
+    EXPECT_EQ(platform::lastPathElement(workbook), "买家昵称_2023-02-22 12-34-56.xlsx");
+
+    platform::removeFile(workbook);
+    EXPECT_EQ(platform::pathKind(workbook), platform::PathKind::missing);
+}
+
+TEST(FilesWin32, ReplaceOverwritesAnExistingTarget) {
+    WindowsTempDir dir;
+    std::string target = dir.file("报表.xlsx");
+    std::string newer = dir.file("报表.tmp");
+    for (const auto& [path, text] : {std::pair{target, "old"}, std::pair{newer, "new"}}) {
+        platform::OpenResult file = platform::createNewFile(path);
+        ASSERT_TRUE(platform::isOpen(file.file)) << file.error;
+        append(file.file, text);
+        platform::closeFile(file.file);
+    }
+    EXPECT_EQ(platform::replaceFile(newer, target), "");
+    EXPECT_EQ(readAll(target), "new");
+}
+
+TEST(FilesWin32, CreateNewFileRefusesAnExistingFile) {
+    WindowsTempDir dir;
+    std::string path = dir.file("已存在.tmp");
+    platform::OpenResult first = platform::createNewFile(path);
+    ASSERT_TRUE(platform::isOpen(first.file));
+    platform::closeFile(first.file);
+
+    platform::OpenResult second = platform::createNewFile(path);
+    EXPECT_FALSE(platform::isOpen(second.file));
+    EXPECT_FALSE(second.error.empty());
+    EXPECT_EQ(second.error.find('\n'), std::string::npos) << "trailing line break kept";
+}
+
+TEST(FilesWin32, TwoAppendingHandlesShareTheFileAndNeverOverwrite) {
+    WindowsTempDir dir;
+    std::string path = dir.file("skinledger.exe.log");
+    platform::OpenResult first = platform::openAppendShared(path);
+    platform::OpenResult second = platform::openAppendShared(path);
+    ASSERT_TRUE(platform::isOpen(first.file)) << first.error;
+    ASSERT_TRUE(platform::isOpen(second.file)) << second.error;
+
+    append(first.file, "a1\n");
+    append(second.file, "b1\n");
+    append(first.file, "a2\n");
+    // Readers are let in while both writers hold the file.
+    EXPECT_EQ(readAll(path), "a1\nb1\na2\n");
+    platform::closeFile(first.file);
+    platform::closeFile(second.file);
+
+    // A later run appends to what the earlier one left.
+    platform::OpenResult later = platform::openAppendShared(path);
+    ASSERT_TRUE(platform::isOpen(later.file));
+    append(later.file, "c1\n");
+    platform::closeFile(later.file);
+    EXPECT_EQ(readAll(path), "a1\nb1\na2\nc1\n");
+}
+
+TEST(FilesWin32, AppendingOpenFailsWithTheSystemsReason) {
+    WindowsTempDir dir;
+    platform::OpenResult opened = platform::openAppendShared(dir.file("没有这个目录\\crash.log"));
+    EXPECT_FALSE(platform::isOpen(opened.file));
+    EXPECT_FALSE(opened.error.empty());
+
+    platform::ReadResult read = platform::readWholeFile(dir.file("不存在.txt"));
+    EXPECT_FALSE(read.ok);
+    EXPECT_FALSE(read.error.empty());
+}
+
+} // namespace

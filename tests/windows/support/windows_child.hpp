@@ -1,0 +1,41 @@
+// Runs this test executable again as a child process in a named mode, for what needs a process of
+// its own: standard handles of a given kind, a crash, an executable in another place.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct WindowsChildResult {
+    unsigned long exitCode = 0;
+    std::string out; // standard output, read through a pipe
+    std::string err; // standard error, read through a pipe
+};
+
+struct WindowsChildOptions {
+    std::string program;          // empty: this executable
+    std::string workingDirectory; // empty: ours
+    std::string input;            // written to standard input through a pipe, then closed
+};
+
+// Runs "<program> --child <mode> <args...>" and waits for it.
+WindowsChildResult runChildMode(const std::string& mode, const std::vector<std::string>& args,
+                                const WindowsChildOptions& options = {});
+
+// The modes a test file offers; registered at start-up, run by main before any test.
+using ChildModeFunction = int (*)(const std::vector<std::string>& args);
+struct ChildMode {
+    ChildMode(const char* name, ChildModeFunction function);
+};
+// The exit status of the named mode, or -1 when no mode of that name exists.
+int runRegisteredChildMode(const std::string& name, const std::vector<std::string>& args);
+
+// A fresh directory with a Chinese name under the system's temporary directory, removed with
+// everything in it by the destructor.
+struct WindowsTempDir {
+    WindowsTempDir();
+    ~WindowsTempDir();
+    WindowsTempDir(const WindowsTempDir&) = delete;
+    WindowsTempDir& operator=(const WindowsTempDir&) = delete;
+    std::string path; // UTF-8
+    std::string file(const std::string& name) const { return path + "\\" + name; }
+};

@@ -1,0 +1,39 @@
+// Entry point of the Windows tests: runs a child mode when asked to, otherwise every test, and
+// ends with the line "N passed, N failed".
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "platform/win32/wide_text.hpp"
+#include "support/windows_child.hpp"
+
+namespace {
+
+// The runtime's argv is in the ANSI code page; Chinese paths need the UTF-16 command line.
+std::vector<std::string> utf8Arguments() {
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> arguments;
+    for (int i = 0; i < count; ++i)
+        arguments.push_back(platform::win32::narrow(wide[i]));
+    LocalFree(wide);
+    return arguments;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> arguments = utf8Arguments();
+    if (arguments.size() >= 3 && arguments[1] == "--child")
+        return runRegisteredChildMode(arguments[2], {arguments.begin() + 3, arguments.end()});
+
+    ::testing::InitGoogleTest(&argc, argv);
+    int status = RUN_ALL_TESTS();
+    const ::testing::UnitTest& tests = *::testing::UnitTest::GetInstance();
+    std::printf("%d passed, %d failed\n", tests.successful_test_count(), tests.failed_test_count());
+    std::fflush(stdout);
+    return status == 0 && tests.failed_test_count() == 0 ? 0 : 1;
+}
