@@ -1,7 +1,172 @@
-// Placeholder until this stage is built.
+// The workbook stage: links each sale to its purchase, works out the profit and saves the rows.
 #include "report/profit_export.hpp"
 
-double round2(double value) {
-    return value;
+#include <charconv>
+#include <cmath>
+#include <exception>
+
+#include "app/event_log.hpp"
+#include "common/console.hpp"
+#include "common/number_format.hpp"
+#include "platform/platform.hpp"
+#include "report/safe_save.hpp"
+#include "report/xlsx_writer.hpp"
+#include "report/zip_archive.hpp"
+
+namespace {
+
+constexpr std::string_view headers[] = {
+    "名称",
+    "英文名",
+    "steam购入价格(美元)",
+    "卡价",
+    "steam购入价格(人民币)",
+    "buff销售价格(人民币)",
+    "纯利润(已扣除手续费)",
+    "纯利润率(已扣除手续费)",
+    "成交时间",
+    "buff链接",
+    "备注",
+};
+constexpr std::string_view unlinkedRemark =
+    "获取不到交易记录，饰品购买渠道不是来自于steam市场，请自行处理";
+// Level 6: see the export benchmark for the trade between time and file size.
+constexpr ZipOptions workbookZip{.level = 6};
+
+bool forbiddenInFileName(char c) {
+    return static_cast<unsigned char>(c) < 32 ||
+           std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos;
 }
-void exportReport(const Tables&, const Settings&, const std::string&) {}
+
+// Raises the magnitude of a plain numeral by one unit in its last place.
+void incrementLastDigit(std::string& digits) {
+    for (std::size_t at = digits.size(); at-- > 0;) {
+        if (digits[at] == '.')
+            continue;
+        if (digits[at] != '9') {
+            ++digits[at];
+            return;
+        }
+        digits[at] = '0';
+    }
+    digits.insert(digits.begin(), '1');
+}
+
+// A number cell cannot hold infinity or NaN.
+double finiteOrZero(double value) {
+    return std::isfinite(value) ? value : 0;
+}
+
+void writeSaleRow(Workbook& book, std::uint32_t row, const BuffItem& sale, const ProfitRow& profit,
+                  double exchangeRate) {
+    writeText(book, {row, 0}, sale.marketName);
+    writeText(book, {row, 1}, profit.englishName);
+    writeNumber(book, {row, 2}, profit.purchasePrice);
+    writeNumber(book, {row, 3}, finiteOrZero(exchangeRate));
+    writeNumber(book, {row, 4}, profit.costYuan);
+    writeNumber(book, {row, 5}, finiteOrZero(sale.buffPrice));
+    writeNumber(book, {row, 6}, profit.profit);
+    writeNumber(book, {row, 7}, profit.profitRate);
+    writeText(book, {row, 8}, sale.tradeTime);
+    writeText(book, {row, 9}, sale.buffLink);
+    writeText(book, {row, 10}, profit.linked ? std::string_view() : unlinkedRemark);
+}
+
+// The failure's text, or empty when the workbook was saved.
+std::string saveWorkbook(Workbook& book, const std::string& workingDirectory,
+                         const std::string& fileName) {
+    if (fileName.size() > maxFileNameBytes)
+        return "file path length exceeds maximum limit";
+    ZipArchive archive = zipArchive(packageParts(book), workbookZip);
+    std::optional<SaveFailure> failure =
+        saveReplacing(platform::joinPath(workingDirectory, fileName), archive.pieces);
+    if (!failure)
+        return {};
+    static constexpr const char* verbs[] = {"open", "write", "close", "rename"};
+    return std::string(verbs[static_cast<int>(failure->step)]) + " " + fileName + ": " +
+           failure->reason;
+}
+
+void exportRows(const Tables& tables, double exchangeRate, const std::string& workingDirectory,
+                const std::string& fileName) {
+    Workbook book = newWorkbook();
+    for (std::uint32_t column = 0; column < std::size(headers); ++column)
+        writeText(book, {0, column}, headers[column]);
+    printLine("buff指定时间内历史总记录数是" + std::to_string(tables.buffItems.size()) +
+              "条,无法匹配上的会自动跳过");
+    for (std::size_t n = 0; n < tables.buffItems.size(); ++n) {
+        const BuffItem& sale = tables.buffItems[n];
+        ProfitRow profit = linkSale(sale, tables, exchangeRate);
+        if (!profit.linked)
+            logEvent(LogLevel::error,
+                     {{"assetID", sale.assetID},
+                      {"secondAssetID", profit.secondAssetID},
+                      {"buffPrice", sale.buffPrice}},
+                     "empty buff item");
+        // Sales beyond the sheet's last row get no row; their events are still logged.
+        if (n + 1 < maxSheetRows)
+            writeSaleRow(book, static_cast<std::uint32_t>(n + 1), sale, profit, exchangeRate);
+    }
+    if (std::string failure = saveWorkbook(book, workingDirectory, fileName); !failure.empty())
+        printLine(failure);
+}
+
+} // namespace
+
+double round2(double value) {
+    std::string digits = shortestPlain(std::fabs(value));
+    std::size_t point = digits.find('.');
+    if (point == std::string::npos || digits.size() - point <= 3)
+        return value == 0 ? 0.0 : value;
+    bool up = digits[point + 3] >= '5';
+    digits.resize(point + 3);
+    if (up)
+        incrementLastDigit(digits);
+    double rounded = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), rounded);
+    // Rounding to zero gives positive zero whatever the sign, so no cell shows -0.
+    return std::signbit(value) && rounded != 0 ? -rounded : rounded;
+}
+
+std::string workbookFileName(std::string_view nickname, const PointInTime& localTime) {
+    std::string name(nickname);
+    for (char& c : name)
+        if (forbiddenInFileName(c))
+            c = '_';
+    return name + " " + formatDateTime(localTime, '-') + ".xlsx";
+}
+
+ProfitRow linkSale(const BuffItem& sale, const Tables& tables, double exchangeRate) {
+    ProfitRow row;
+    row.secondAssetID = lookUp(tables.tradedAssets, sale.assetID);
+    row.purchasePrice = lookUp(tables.purchasePrices, row.secondAssetID);
+    row.englishName = lookUp(tables.classNames, lookUp(tables.assetClasses, sale.assetID));
+    if (row.englishName.empty() || row.purchasePrice == 0)
+        return row;
+    // BUFF takes its two fees one after the other; one combined factor would round differently.
+    double netProceeds = (0.975 * sale.buffPrice) * 0.99;
+    double cost = exchangeRate * row.purchasePrice;
+    double difference = netProceeds - cost;
+    double rate = (difference * 100) / cost;
+    // Extreme rates or prices give infinities or NaN that no cell can hold: such a sale is
+    // reported as one that cannot be linked.
+    if (!std::isfinite(cost) || cost == 0 || !std::isfinite(difference) || !std::isfinite(rate))
+        return row;
+    row.linked = true;
+    row.costYuan = round2(cost);
+    row.profit = round2(difference);
+    row.profitRate = round2(rate);
+    return row;
+}
+
+void exportReport(const Tables& tables, const Settings& settings,
+                  const std::string& workingDirectory) {
+    const std::string fileName = workbookFileName(tables.buffNickname, localNow());
+    printLine("开始导出利润报表，文件名为" + fileName);
+    // Running out of memory on a huge history ends this stage, not the run.
+    try {
+        exportRows(tables, settings.exchangeRate, workingDirectory, fileName);
+    } catch (const std::exception& failure) {
+        printLine(failure.what());
+    }
+}

@@ -1,0 +1,94 @@
+// Saving through a temporary file: failures leave neither a truncated file nor a lost earlier one.
+#include "report/safe_save.hpp"
+
+#include <csignal>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include "support/child_process.hpp"
+
+namespace {
+
+std::vector<ByteBuffer> piecesOf(std::initializer_list<std::string_view> texts) {
+    std::vector<ByteBuffer> pieces;
+    for (std::string_view text : texts)
+        pieces.emplace_back(text);
+    return pieces;
+}
+
+std::vector<std::string> namesIn(const std::string& directory) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(SafeSave, WritesPiecesInOrderAndReplacesAnEarlierFile) {
+    TempDir dir;
+    std::string path = dir.file("book.xlsx");
+    writeTextFile(path, "earlier run");
+    EXPECT_FALSE(saveReplacing(path, piecesOf({"first ", "", "second"})));
+    EXPECT_EQ(readTextFile(path), "first second");
+    EXPECT_EQ(namesIn(dir.path), std::vector<std::string>{"book.xlsx"});
+}
+
+TEST(SafeSave, SkipsALeftoverTemporaryFile) {
+    TempDir dir;
+    writeTextFile(dir.file("book.xlsx.tmp"), "left by a crash");
+    EXPECT_FALSE(saveReplacing(dir.file("book.xlsx"), piecesOf({"new"})));
+    EXPECT_EQ(readTextFile(dir.file("book.xlsx")), "new");
+    EXPECT_EQ(readTextFile(dir.file("book.xlsx.tmp")), "left by a crash");
+}
+
+TEST(SafeSave, ReportsWhereAndWhyItFailed) {
+    struct Case {
+        const char* what;
+        std::string path; // relative to the temporary directory
+        SaveFailure::Step step;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"missing directory", "missing/book.xlsx", SaveFailure::Step::open,
+         "No such file or directory"},
+        {"a regular file as directory", "file/book.xlsx", SaveFailure::Step::open,
+         "Not a directory"},
+        {"a directory in the way", "folder", SaveFailure::Step::rename, "Is a directory"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        writeTextFile(dir.file("file"), "a file");
+        std::filesystem::create_directories(dir.file("folder/inside"));
+        std::optional<SaveFailure> failure = saveReplacing(dir.file(c.path), piecesOf({"bytes"}));
+        ASSERT_TRUE(failure.has_value()) << c.what;
+        EXPECT_EQ(failure->step, c.step) << c.what;
+        EXPECT_EQ(failure->reason, c.reason) << c.what;
+        EXPECT_EQ(namesIn(dir.path), (std::vector<std::string>{"file", "folder"})) << c.what;
+        EXPECT_EQ(readTextFile(dir.file("file")), "a file");
+    }
+}
+
+// A write that fails part way (the file size limit stands in for a full disk) in a child
+// process: exit status 0 when the failure was reported as a write failure.
+[[noreturn]] void saveUnderFileSizeLimit(const std::string& path) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::optional<SaveFailure> failure =
+        saveReplacing(path, piecesOf({"head", std::string(10000, 'x')}));
+    bool expected =
+        failure && failure->step == SaveFailure::Step::write && failure->reason == "File too large";
+    std::exit(expected ? 0 : 1);
+}
+
+TEST(SafeSave, FailedWriteKeepsTheEarlierFileAndNoTemporary) {
+    TempDir dir;
+    std::string path = dir.file("book.xlsx");
+    writeTextFile(path, "earlier run");
+    EXPECT_EXIT(saveUnderFileSizeLimit(path), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(readTextFile(path), "earlier run");
+    EXPECT_EQ(namesIn(dir.path), std::vector<std::string>{"book.xlsx"});
+}
+
+} // namespace
