@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr const char* historyTableExpr = "//tbody[@class=\"list_tb_csgo\"]";
 constexpr const char* rowExpr = "//tbody[@class=\"list_tb_csgo\"]//tr";
 constexpr const char* endMarker = "暂无数据";
 constexpr const char* olderThanStart = "交易时间小于初时时间";
@@ -44,6 +43,10 @@ PointInTime rowTime(const std::string& timeText) {
 
 } // namespace
 
+bool endOfHistory(std::string_view pageText) {
+    return pageText.find(endMarker) != std::string_view::npos;
+}
+
 bool checkTime(const PointInTime& time, const PointInTime& start, const PointInTime& end) {
     return time >= start && time <= end;
 }
@@ -70,16 +73,13 @@ std::optional<std::string> buffPage(std::string_view pageText, const Settings& s
                                     const Endpoints& endpoints, Tables& tables) {
     HtmlDocument document = parseHtml(pageText);
     xmlNode* root = documentNode(document);
-    // A sign-in page, an error page or a changed site: going on would report a partial history
-    // as if it were complete.
-    if (selectNodes(root, historyTableExpr).empty()) {
+    const std::vector<xmlNode*> rows = selectNodes(root, rowExpr);
+    // Neither sales nor the end marker: a sign-in page, an error page or a changed site. Going on
+    // would ask for the next page for ever, or report a partial history as if it were complete.
+    if (rows.empty()) {
         printLine("buff返回的不是出售历史记录页面，请重新导出buff的cookie后重试，或稍后再试");
         waitExit();
     }
-    const std::vector<xmlNode*> rows = selectNodes(root, rowExpr);
-    // An empty table has nothing after it either; asking for the next page would never end.
-    if (rows.empty())
-        return endMarker;
     for (xmlNode* row : rows) {
         RowValues values = readRow(row);
         if (values.link.empty() || values.priceText.empty() || values.timeText.empty()) {
@@ -115,7 +115,7 @@ void buffHistory(Sessions& sessions, const Settings& settings, const Endpoints& 
                 formatText("buff记录获取异常，请稍后重试 错误代码:%s", response.error.c_str()));
             waitExit();
         }
-        if (response.body.find(endMarker) != std::string::npos)
+        if (endOfHistory(response.body))
             return;
         if (buffPage(response.body, settings, endpoints, tables))
             return;
