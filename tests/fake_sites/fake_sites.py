@@ -75,6 +75,8 @@ class Scenario:
             for index, route in enumerate(self.routes):
                 if route.get("site", "*") not in ("*", site):
                     continue
+                if self.hits[index] >= route.get("max_hits", float("inf")):
+                    continue
                 wanted = route["path"]
                 chained = route.get("redirect_hops", 0) > 0
                 if exact and not chained and "?" in wanted and wanted == target:
