@@ -1,21 +1,93 @@
-// Placeholder until this stage is built.
+// The two diagnostic files: runLog, next to the executable, for the program's own events, and
+// crash.log, in the working directory, which takes over standard error for crash reports.
 #include "app/diagnostics.hpp"
 
+#include <cstdlib>
+
+#include "app/event_log.hpp"
+#include "common/console.hpp"
+
+namespace {
+
+// Held for the whole process: the files are never closed, and the former standard error stays
+// reachable for notices about lines that runLog could not take.
+platform::Redirection stderrRedirection;
+
+std::string directoryOf(const std::string& path) {
+    return path.substr(0, path.size() - platform::lastPathElement(path).size());
+}
+
+// Go on only with an open file; otherwise the user learns which file and why.
+bool openLog(const std::string& path, platform::FileHandle& file) {
+    platform::OpenResult opened = platform::openAppendShared(path);
+    if (!platform::isOpen(opened.file)) {
+        printLine("Error creating file: open " + path + ": " + opened.error);
+        return false;
+    }
+    file = opened.file;
+    return true;
+}
+
+} // namespace
+
 std::string getCurrentAbPathByExecutable() {
-    return {};
+    const std::string executable = platform::executablePath();
+    if (executable.empty())
+        return {};
+    return platform::resolveDirectory(directoryOf(executable));
 }
+
 std::string getCurrentAbPathByCaller() {
-    return {};
+    return SKINLEDGER_FALLBACK_LOG_DIR;
 }
+
 std::string getCurrentAbPath() {
-    return {};
+    return chooseLogDirectory(getCurrentAbPathByExecutable(),
+                              platform::resolveDirectory(platform::temporaryDirectory()),
+                              getCurrentAbPathByCaller());
 }
-std::string chooseLogDirectory(const std::string&, const std::string&, const std::string&) {
-    return {};
+
+// An executable unpacked into the temporary directory would leave its log where the system
+// cleans up, so such runs log to the directory fixed at build time instead.
+std::string chooseLogDirectory(const std::string& executableDirectory,
+                               const std::string& temporaryDirectory,
+                               const std::string& fallbackDirectory) {
+    if (executableDirectory.find(temporaryDirectory) == std::string::npos)
+        return executableDirectory;
+    return fallbackDirectory;
 }
-std::string runLogName(const std::string&) {
-    return {};
+
+std::string runLogName(const std::string& firstArgument) {
+    return platform::lastPathElement(firstArgument + ".log");
 }
-bool startDiagnostics(const char*) {
+
+EventSink runLogWriter(platform::FileHandle runLog, const platform::Redirection& formerStderr) {
+    return [runLog, &formerStderr](std::string_view line) {
+        const std::string error = platform::writeAll(runLog, line);
+        if (!error.empty())
+            platform::writeFormerStderr(formerStderr,
+                                        "skinledger: an event was lost, runLog: " + error + "\n");
+    };
+}
+
+bool startDiagnostics(const char* firstArgument) {
+    const std::string runLogPath =
+        platform::joinPath(getCurrentAbPath(), runLogName(firstArgument));
+    platform::FileHandle runLog;
+    if (!openLog(runLogPath, runLog))
+        return false;
+    setEventSink(runLogWriter(runLog, stderrRedirection));
+
+    platform::FileHandle crashLog;
+    if (!openLog("crash.log", crashLog))
+        return false;
+    const std::string error = platform::redirectStderr(crashLog, stderrRedirection);
+    if (!error.empty()) {
+        printLine("Error redirecting stderr: " + error);
+        return false;
+    }
+    const char* undo = std::getenv("UNDO_PANICLOG");
+    if (undo != nullptr && *undo != '\0')
+        (void)platform::undoRedirect(stderrRedirection);
     return true;
 }

@@ -3,6 +3,9 @@
 
 #include <string>
 
+#include "app/event_log.hpp"
+#include "platform/platform.hpp"
+
 // The log directory: the executable's resolved directory, or the build's fallback when that
 // lies inside the temporary directory.
 std::string getCurrentAbPathByExecutable();
@@ -14,6 +17,10 @@ std::string chooseLogDirectory(const std::string& executableDirectory,
                                const std::string& fallbackDirectory);
 // runLog's file name from the first command-line element.
 std::string runLogName(const std::string& firstArgument);
+
+// Appends each event line to runLog; a line the file does not take is reported on the standard
+// error that was in place before the redirection, and the run goes on.
+EventSink runLogWriter(platform::FileHandle runLog, const platform::Redirection& formerStderr);
 
 // Opens both files and redirects standard error; on failure prints the message and returns false
 // (the caller ends the process with status 1).

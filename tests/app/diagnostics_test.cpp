@@ -1,0 +1,77 @@
+// The log directory rule, runLog's name and what happens to a line runLog does not take.
+#include "app/diagnostics.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+TEST(Diagnostics, LogDirectoryIsTheExecutablesUnlessInsideTheTemporaryDirectory) {
+    struct Case {
+        const char* executable;
+        const char* temporary;
+        const char* chosen;
+    };
+    const Case cases[] = {
+        {"/opt/skinledger", "/tmp", "/opt/skinledger"},
+        {"/tmp/archive-1/skinledger", "/tmp", "/fallback"},
+        {"/tmp", "/tmp", "/fallback"},
+        // A plain substring test, anywhere in the path and with letter case.
+        {"/home/u/tmpfiles", "/tmp", "/fallback"},
+        {"/home/u/x/tmp/y", "/tmp", "/fallback"},
+        {"/TMP/skinledger", "/tmp", "/TMP/skinledger"},
+        // An unresolvable temporary directory is contained in every path.
+        {"/opt/skinledger", "", "/fallback"},
+        // An unresolvable executable directory logs to the working directory.
+        {"", "/tmp", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(chooseLogDirectory(c.executable, c.temporary, "/fallback"), c.chosen)
+            << c.executable << " in " << c.temporary;
+}
+
+TEST(Diagnostics, RunLogIsNamedAfterTheFirstArgument) {
+    struct Case {
+        const char* argument;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"/opt/skinledger/skinledger", "skinledger.log"},
+        {"skinledger", "skinledger.log"},
+        {"./bin/tool.exe", "tool.exe.log"},
+        {"", ".log"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(runLogName(c.argument), c.name) << c.argument;
+}
+
+TEST(Diagnostics, DirectoriesComeFromTheExecutableAndTheBuild) {
+    EXPECT_EQ(getCurrentAbPathByExecutable(),
+              std::filesystem::canonical("/proc/self/exe").parent_path().string());
+    EXPECT_EQ(getCurrentAbPathByCaller(), SKINLEDGER_FALLBACK_LOG_DIR);
+}
+
+// The notice goes to the former standard error, here a pipe; the caller goes on.
+TEST(Diagnostics, ALostLineIsNoticedOnTheFormerStandardError) {
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    platform::OpenResult full = platform::openAppendShared("/dev/full");
+    ASSERT_TRUE(platform::isOpen(full.file)) << full.error;
+    platform::Redirection former{pipeEnds[1], -1};
+
+    runLogWriter(full.file, former)("{\"level\":\"info\"}\n");
+    ::close(pipeEnds[1]);
+    char buffer[512];
+    ssize_t got = ::read(pipeEnds[0], buffer, sizeof buffer);
+    ::close(pipeEnds[0]);
+    platform::closeFile(full.file);
+
+    ASSERT_GT(got, 0);
+    std::string notice(buffer, static_cast<std::size_t>(got));
+    EXPECT_EQ(notice, "skinledger: an event was lost, runLog: No space left on device\n");
+}
+
+} // namespace
