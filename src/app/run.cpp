@@ -2,8 +2,10 @@
 #include "app/run.hpp"
 
 #include "app/banner.hpp"
+#include "app/crash_report.hpp"
 #include "app/diagnostics.hpp"
 #include "app/settings.hpp"
+#include "common/masked_key.hpp"
 #include "common/wait_exit.hpp"
 #include "history/buff_history.hpp"
 #include "history/steam_history.hpp"
@@ -19,14 +21,21 @@ RunConfig shippedConfig() {
     return RunConfig{fixedEndpoints(), ClientSettings{}};
 }
 
+bool startUp(const char* firstArgument) {
+    installCrashReports();
+    if (!startDiagnostics(firstArgument))
+        return false;
+    platform::disableQuickEdit();
+    return true;
+}
+
 int runProgram(int argc, char** argv, const RunConfig& config) {
     const Endpoints& endpoints = config.endpoints;
     Sessions sessions = makeSessions(endpoints, config.clientSettings);
     Tables tables;
 
-    if (!startDiagnostics(argc > 0 ? argv[0] : ""))
+    if (!startUp(argc > 0 ? argv[0] : ""))
         return 1;
-    platform::disableQuickEdit();
 
     printBanner();
     const std::string workingDirectory = platform::currentDirectory();
@@ -37,6 +46,7 @@ int runProgram(int argc, char** argv, const RunConfig& config) {
     setProxy(sessions, settings.httpProxy, endpoints);
     steamCookies(sessions, endpoints);
     checkSteamAccount(sessions, endpoints, tables);
+    setSecretForMasking(tables.steamApiKey);
     buffHistory(sessions, settings, endpoints, tables);
     steamHistory(sessions, settings, endpoints, tables);
     exportReport(tables, settings, workingDirectory);

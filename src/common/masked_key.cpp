@@ -24,3 +24,20 @@ std::string maskKeyIn(std::string_view text, std::string_view key) {
     result.append(text);
     return result;
 }
+
+namespace {
+
+std::string& registeredSecret() {
+    static std::string secret;
+    return secret;
+}
+
+} // namespace
+
+void setSecretForMasking(std::string_view key) {
+    registeredSecret() = key;
+}
+
+std::string maskSecrets(std::string_view text) {
+    return maskKeyIn(text, registeredSecret());
+}

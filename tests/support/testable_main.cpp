@@ -2,11 +2,16 @@
 // Never installed; the shipped executable has no way to change its endpoints.
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <cstdint>
 #include <cstdlib>
+#include <exception>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/run.hpp"
+#include "common/masked_key.hpp"
 
 namespace {
 
@@ -35,9 +40,33 @@ void overrideMs(std::chrono::milliseconds& value, const char* variable) {
         value = std::chrono::milliseconds(std::atoll(given));
 }
 
+// A deliberate crash right after start-up, so the tests can read its report in crash.log. The
+// thrown text carries the registered key, which the report must show masked only.
+[[noreturn]] void crash(const std::string& kind) {
+    const std::string key = "TESTKEY0123456789ABCDEF";
+    setSecretForMasking(key);
+    if (kind == "throw")
+        throw std::runtime_error("GetTradeHistory failed: key=" + key);
+    if (kind == "terminate")
+        std::terminate();
+    if (kind == "fpe")
+        std::raise(SIGFPE);
+    if (kind == "segv") {
+        // Read at run time, so the compiler cannot see the null pointer and drop the store.
+        static volatile std::uintptr_t nowhere = 0;
+        *reinterpret_cast<volatile int*>(nowhere) = 1;
+    }
+    std::abort();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const char* kind = std::getenv("SKINLEDGER_TEST_CRASH")) {
+        if (!startUp(argv[0]))
+            return 1;
+        crash(kind);
+    }
     RunConfig config = shippedConfig();
     override(config.endpoints.buffOrigin, "SKINLEDGER_TEST_BUFF_ORIGIN");
     override(config.endpoints.steamCommunityOrigin, "SKINLEDGER_TEST_STEAM_COMMUNITY_ORIGIN");

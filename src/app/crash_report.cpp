@@ -1,0 +1,44 @@
+// Crash reports for a terminating process: the reason, then a backtrace. The exception's text
+// may quote a request address, so the Steam Web API key is masked in it.
+#include "app/crash_report.hpp"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+
+#include "common/masked_key.hpp"
+#include "platform/platform.hpp"
+
+namespace {
+
+std::string terminationReason() {
+    std::exception_ptr current = std::current_exception();
+    if (!current)
+        return "std::terminate called without an active exception";
+    try {
+        std::rethrow_exception(current);
+    } catch (const std::exception& exception) {
+        return std::string("uncaught exception: ") + exception.what();
+    } catch (...) {
+        return "uncaught exception of an unknown type";
+    }
+}
+
+[[noreturn]] void reportTermination() {
+    const std::string line = "fatal error: " + maskSecrets(terminationReason()) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+    platform::writeBacktrace();
+    // The report is written: abort without a second one from the signal handler.
+    std::signal(SIGABRT, SIG_DFL);
+    std::abort();
+}
+
+} // namespace
+
+void installCrashReports() {
+    platform::installFatalHandlers();
+    std::set_terminate(reportTermination);
+}

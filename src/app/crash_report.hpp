@@ -1,0 +1,7 @@
+// Crash reports: what ended the process and where, written to standard error (crash.log after
+// start-up), so a user can hand the file on.
+#pragma once
+
+// Uncaught exceptions and std::terminate through our own handler; fatal signals or structured
+// exceptions through the platform's.
+void installCrashReports();

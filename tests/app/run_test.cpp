@@ -1,0 +1,154 @@
+// The program as a child process: start-up failures end with status 1 before the banner, the
+// final prompt ends with status 0, and crash reports land in crash.log unless UNDO_PANICLOG says
+// otherwise.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+
+#include "support/child_process.hpp"
+#include "support/fake_sites.hpp"
+
+namespace {
+
+const std::string prompt = "请按任意键退出(此操作会同时关闭程序)\n";
+const std::string unreachable = "http://127.0.0.1:9";
+
+std::string directoryOf(const char* program) {
+    return std::filesystem::canonical(program).parent_path().string();
+}
+
+// A runLog of its own for each run: the first argument names it, next to the executable. The
+// temporary directory is one the executable does not lie in, so the log stays there.
+struct IsolatedRun {
+    explicit IsolatedRun(const char* program) : program(program) {
+        static std::atomic<int> counter{0};
+        name = "run-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+        runLog = directoryOf(program) + "/" + name + ".log";
+        options.argv0 = name;
+        options.workingDirectory = dir.path;
+        options.env = {{"TMPDIR", temporary.path},
+                       {"SKINLEDGER_TEST_BUFF_ORIGIN", unreachable},
+                       {"SKINLEDGER_TEST_STEAM_COMMUNITY_ORIGIN", unreachable},
+                       {"SKINLEDGER_TEST_STEAM_API_ORIGIN", unreachable},
+                       {"SKINLEDGER_TEST_PROXY_PROBE_URL", unreachable}};
+        options.unsetEnv = FakeSites::childUnsetEnv();
+        options.unsetEnv.push_back("UNDO_PANICLOG");
+    }
+    ~IsolatedRun() {
+        std::error_code ignored;
+        std::filesystem::remove_all(runLog, ignored);
+    }
+    ChildResult run() const { return runChild(program, options); }
+
+    std::string program;
+    std::string name;
+    std::string runLog;
+    TempDir dir;
+    TempDir temporary;
+    ChildOptions options;
+};
+
+TEST(Run, StartUpFailuresEndWithStatusOneBeforeTheBanner) {
+    IsolatedRun crashLogBlocked(SKINLEDGER_EXE);
+    std::filesystem::create_directory(crashLogBlocked.dir.file("crash.log"));
+    IsolatedRun runLogBlocked(SKINLEDGER_EXE);
+    std::filesystem::create_directory(runLogBlocked.runLog);
+    struct Case {
+        IsolatedRun& run;
+        std::string out;
+        bool runLogCreated;
+    };
+    const Case cases[] = {
+        {crashLogBlocked, "Error creating file: open crash.log: Is a directory\n", true},
+        {runLogBlocked, "Error creating file: open " + runLogBlocked.runLog + ": Is a directory\n",
+         false},
+    };
+    for (const Case& c : cases) {
+        ChildResult child = c.run.run();
+        EXPECT_EQ(child.exitCode, 1);
+        EXPECT_EQ(child.out, c.out);
+        EXPECT_EQ(std::filesystem::is_regular_file(c.run.runLog), c.runLogCreated) << c.out;
+    }
+    // runLog is opened before crash.log, which is never reached when runLog fails.
+    EXPECT_FALSE(std::filesystem::exists(runLogBlocked.dir.file("crash.log")));
+}
+
+TEST(Run, RunLogIsAppendedToNotTruncated) {
+    IsolatedRun isolated(SKINLEDGER_TESTABLE_EXE);
+    writeTextFile(isolated.runLog, "{\"earlier\":true}\n");
+    writeTextFile(isolated.dir.file("config.txt"), "exchangeRate: 0\n");
+    isolated.options.input = "\n";
+    ChildResult child = isolated.run();
+    EXPECT_EQ(child.exitCode, 0);
+    EXPECT_EQ(child.out.rfind("skinledger ", 0), 0u) << child.out;
+    EXPECT_EQ(readTextFile(isolated.runLog).rfind("{\"earlier\":true}\n", 0), 0u);
+    EXPECT_TRUE(std::filesystem::is_regular_file(isolated.dir.file("crash.log")));
+}
+
+TEST(Run, TheFinalPromptEndsOnALineTheEndOfInputOrAVisibleCharacter) {
+    const char* const inputs[] = {"\n", "", "  x", "abc\n", "\r\n", " \t \n", "   "};
+    for (const char* input : inputs) {
+        IsolatedRun isolated(SKINLEDGER_TESTABLE_EXE);
+        writeTextFile(isolated.dir.file("config.txt"), "exchangeRate: 0\n");
+        isolated.options.input = input;
+        ChildResult child = isolated.run();
+        EXPECT_EQ(child.exitCode, 0) << '"' << input << '"';
+        EXPECT_TRUE(child.out.ends_with("\n" + prompt)) << child.out;
+    }
+}
+
+TEST(Run, CrashReportsLandInCrashLog) {
+    struct Case {
+        const char* kind;
+        const char* firstLine;
+    };
+    const Case cases[] = {
+        {"segv", "fatal error: signal SIGSEGV (invalid memory access)\n"},
+        {"fpe", "fatal error: signal SIGFPE (arithmetic fault)\n"},
+        {"abort", "fatal error: signal SIGABRT (aborted)\n"},
+        {"terminate", "fatal error: std::terminate called without an active exception\n"},
+        {"throw",
+         "fatal error: uncaught exception: GetTradeHistory failed: key=*******************CDEF\n"},
+    };
+    for (const Case& c : cases) {
+        IsolatedRun isolated(SKINLEDGER_TESTABLE_EXE);
+        writeTextFile(isolated.dir.file("crash.log"), "earlier report\n");
+        isolated.options.env.emplace_back("SKINLEDGER_TEST_CRASH", c.kind);
+        ChildResult child = isolated.run();
+        EXPECT_EQ(child.exitCode, -1) << c.kind;
+        EXPECT_EQ(child.err, "") << c.kind;
+        const std::string report = readTextFile(isolated.dir.file("crash.log"));
+        EXPECT_EQ(report.rfind(std::string("earlier report\n") + c.firstLine + "backtrace:\n", 0),
+                  0u)
+            << report;
+        // One report per crash, and the key only in its masked form.
+        EXPECT_EQ(report.find("fatal error", report.find("backtrace:")), std::string::npos)
+            << report;
+        EXPECT_EQ(report.find("TESTKEY"), std::string::npos) << report;
+    }
+}
+
+TEST(Run, UndoPaniclogLeavesStandardErrorWhereItWas) {
+    struct Case {
+        const char* undo;
+        bool redirected;
+    };
+    const Case cases[] = {{"1", false}, {"", true}};
+    for (const Case& c : cases) {
+        IsolatedRun isolated(SKINLEDGER_TESTABLE_EXE);
+        writeTextFile(isolated.dir.file("crash.log"), "earlier report\n");
+        isolated.options.env.emplace_back("UNDO_PANICLOG", c.undo);
+        isolated.options.env.emplace_back("SKINLEDGER_TEST_CRASH", "abort");
+        ChildResult child = isolated.run();
+        const std::string crashLog = readTextFile(isolated.dir.file("crash.log"));
+        const std::string report = c.redirected ? crashLog : child.err;
+        EXPECT_NE(report.find("fatal error: signal SIGABRT"), std::string::npos) << c.undo;
+        if (!c.redirected)
+            EXPECT_EQ(crashLog, "earlier report\n");
+        else
+            EXPECT_EQ(child.err, "");
+    }
+}
+
+} // namespace
