@@ -21,13 +21,15 @@ std::string directoryOf(const char* program) {
 // A runLog of its own for each run: the first argument names it, next to the executable. The
 // temporary directory is one the executable does not lie in, so the log stays there.
 struct IsolatedRun {
-    explicit IsolatedRun(const char* program) : program(program) {
+    // An empty temporary directory: one of the test's own.
+    explicit IsolatedRun(const char* program, const std::string& temporaryDirectory = {})
+        : program(program) {
         static std::atomic<int> counter{0};
         name = "run-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
         runLog = directoryOf(program) + "/" + name + ".log";
         options.argv0 = name;
         options.workingDirectory = dir.path;
-        options.env = {{"TMPDIR", temporary.path},
+        options.env = {{"TMPDIR", temporaryDirectory.empty() ? temporary.path : temporaryDirectory},
                        {"SKINLEDGER_TEST_BUFF_ORIGIN", unreachable},
                        {"SKINLEDGER_TEST_STEAM_COMMUNITY_ORIGIN", unreachable},
                        {"SKINLEDGER_TEST_STEAM_API_ORIGIN", unreachable},
@@ -84,6 +86,24 @@ TEST(Run, RunLogIsAppendedToNotTruncated) {
     EXPECT_EQ(child.out.rfind("skinledger ", 0), 0u) << child.out;
     EXPECT_EQ(readTextFile(isolated.runLog).rfind("{\"earlier\":true}\n", 0), 0u);
     EXPECT_TRUE(std::filesystem::is_regular_file(isolated.dir.file("crash.log")));
+}
+
+// Run from inside the temporary directory, or with one that cannot be resolved, the log goes to
+// the directory fixed by the build.
+TEST(Run, RunLogFallsBackWhenTheExecutableLiesInTheTemporaryDirectory) {
+    const std::string temporaries[] = {directoryOf(SKINLEDGER_TESTABLE_EXE), "/", "/nonexistent"};
+    for (const std::string& temporary : temporaries) {
+        IsolatedRun isolated(SKINLEDGER_TESTABLE_EXE, temporary);
+        isolated.runLog = std::string(SKINLEDGER_FALLBACK_LOG_DIR) + "/" + isolated.name + ".log";
+        writeTextFile(isolated.dir.file("config.txt"), "exchangeRate: 0\n");
+        isolated.options.input = "\n";
+        ChildResult child = isolated.run();
+        EXPECT_EQ(child.exitCode, 0) << temporary;
+        EXPECT_TRUE(std::filesystem::is_regular_file(isolated.runLog)) << temporary;
+        EXPECT_FALSE(std::filesystem::exists(directoryOf(SKINLEDGER_TESTABLE_EXE) + "/" +
+                                             isolated.name + ".log"))
+            << temporary;
+    }
 }
 
 TEST(Run, TheFinalPromptEndsOnALineTheEndOfInputOrAVisibleCharacter) {
