@@ -125,6 +125,7 @@ TEST(Run, CrashReportsLandInCrashLog) {
     };
     const Case cases[] = {
         {"segv", "fatal error: signal SIGSEGV (invalid memory access)\n"},
+        {"overflow", "fatal error: signal SIGSEGV (invalid memory access)\n"},
         {"fpe", "fatal error: signal SIGFPE (arithmetic fault)\n"},
         {"abort", "fatal error: signal SIGABRT (aborted)\n"},
         {"terminate", "fatal error: std::terminate called without an active exception\n"},

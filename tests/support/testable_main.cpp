@@ -40,6 +40,15 @@ void overrideMs(std::chrono::milliseconds& value, const char* variable) {
         value = std::chrono::milliseconds(std::atoll(given));
 }
 
+// Runs out of stack: the report must still be written, from a stack of its own.
+int recurseWithoutEnd(int depth) {
+    volatile char frame[1024];
+    frame[0] = static_cast<char>(depth);
+    if (depth < 0)
+        return 0;
+    return recurseWithoutEnd(depth + 1) + frame[0];
+}
+
 // A deliberate crash right after start-up, so the tests can read its report in crash.log. The
 // thrown text carries the registered key, which the report must show masked only.
 [[noreturn]] void crash(const std::string& kind) {
@@ -56,6 +65,8 @@ void overrideMs(std::chrono::milliseconds& value, const char* variable) {
         static volatile std::uintptr_t nowhere = 0;
         *reinterpret_cast<volatile int*>(nowhere) = 1;
     }
+    if (kind == "overflow")
+        std::exit(recurseWithoutEnd(0));
     std::abort();
 }
 
