@@ -1,0 +1,172 @@
+// A whole run against the loopback fake sites over HTTPS with no pause between pages (20 BUFF
+// pages, 40 trade pages, 20 purchase pages), timed against its floor: the same addresses fetched
+// one after another by the curl command-line tool, which keeps one connection per host alive.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "support/child_process.hpp"
+#include "support/fake_sites.hpp"
+#include "support/sample_pages.hpp"
+
+namespace {
+
+constexpr int buffPages = 20;
+constexpr int tradePages = 40;
+constexpr int purchasePages = 20;
+const std::string fixtures = SKINLEDGER_TESTS_DIR "/fixtures/fake_sites/end_to_end";
+constexpr const char* apiKey = "0123456789ABCDEF0123456789ABCDEF";
+
+std::string buffPath(int page) {
+    return "/market/sell_order/history?game=csgo&state=success&page_num=" + std::to_string(page) +
+           "&page_size=100";
+}
+
+std::string tradePath(std::int64_t time, const std::string& tradeID) {
+    return "/IEconService/GetTradeHistory/v1/?max_trades=50&start_after_time=" +
+           std::to_string(time) + "&start_after_tradeid=" + tradeID +
+           "&get_descriptions=1&include_total=1&language=english&key=" + apiKey;
+}
+
+std::string purchasePath(int offset) {
+    return "/market/myhistory/render/?query=&start=" + std::to_string(offset) +
+           "&count=100&norender=1";
+}
+
+struct Route {
+    const char* site;
+    std::string path;
+    std::string body;
+};
+
+// The routes in the order the run asks for them; the first trade page answers whatever time the
+// run starts from.
+std::vector<Route> routes() {
+    std::vector<Route> list = {
+        {"buff", "/account/api/user/info", readTextFile(fixtures + "/user_info.json")},
+        {"community", "/dev/apikey", readTextFile(fixtures + "/apikey.html")},
+    };
+    for (int page = 0; page < buffPages; ++page)
+        list.push_back(
+            {"buff", buffPath(page + 1), sampleBuffPage(page * 100, 100, page + 1 == buffPages)});
+    list.push_back({"api", "/IEconService/GetTradeHistory/v1/", sampleTradePage(0, 50, true)});
+    for (int page = 1; page < tradePages; ++page) {
+        const int last = page * 50 - 1;
+        list.push_back({"api", tradePath(sampleTradeTime(last), sampleTradeID(last)),
+                        sampleTradePage(page * 50, 50, page + 1 < tradePages)});
+    }
+    for (int page = 0; page < purchasePages; ++page)
+        list.push_back({"community", purchasePath(page * 100),
+                        samplePurchasePage(page * 100, 100, purchasePages * 100)});
+    return list;
+}
+
+struct Setup {
+    TempDir scenario;
+    std::vector<std::string> urls;
+    std::unique_ptr<FakeSites> fake;
+};
+
+void prepare(Setup& made) {
+    std::string json = "{\"routes\":[";
+    const std::vector<Route> list = routes();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const std::string file = "body" + std::to_string(i);
+        writeTextFile(made.scenario.file(file), list[i].body);
+        json += std::string(i ? "," : "") + "{\"site\":\"" + list[i].site + "\",\"path\":\"" +
+                list[i].path + "\",\"body_file\":\"" + file + "\"}";
+    }
+    writeTextFile(made.scenario.file("scenario.json"), json + "]}");
+    made.fake =
+        std::make_unique<FakeSites>(FakeSitesOptions{.scenario = made.scenario.path, .tls = true});
+    const Endpoints& origins = made.fake->endpoints;
+    for (const Route& route : list) {
+        const std::string site = route.site;
+        const std::string& origin = site == "buff"        ? origins.buffOrigin
+                                    : site == "community" ? origins.steamCommunityOrigin
+                                                          : origins.steamApiOrigin;
+        // The first trade request as the run makes it.
+        made.urls.push_back(origin + (route.path.starts_with("/IEconService") &&
+                                              route.path.find('?') == std::string::npos
+                                          ? tradePath(1765000000, "0")
+                                          : route.path));
+    }
+}
+
+// Started once, on first use, and stopped when the program ends.
+Setup& setup() {
+    static Setup instance;
+    if (!instance.fake)
+        prepare(instance);
+    return instance;
+}
+
+// Connections per host in the requests from index first on: one kept-alive connection per host
+// shows as one client port.
+void countConnections(benchmark::State& state, std::size_t first) {
+    const std::vector<RecordedRequest> requests = setup().fake->requests();
+    std::map<std::string, std::set<int>> ports;
+    for (std::size_t i = first; i < requests.size(); ++i)
+        ports[requests[i].site].insert(requests[i].peerPort);
+    for (const auto& [site, seen] : ports)
+        state.counters["connections_" + site] =
+            static_cast<double>(seen.size()) / static_cast<double>(state.iterations());
+    state.counters["requests"] =
+        static_cast<double>(requests.size() - first) / static_cast<double>(state.iterations());
+}
+
+void BM_FullRun(benchmark::State& state) {
+    Setup& bench = setup();
+    const std::size_t first = bench.fake->requests().size();
+    auto env = bench.fake->childEnv();
+    env.emplace_back("TZ", "CST-8");
+    for (auto _ : state) {
+        state.PauseTiming();
+        TempDir dir;
+        for (const char* name : {"cookies_buff.txt", "cookies_steam.txt"})
+            writeTextFile(dir.file(name), readTextFile(fixtures + "/" + name));
+        writeTextFile(dir.file("config.txt"), readTextFile(fixtures + "/config.txt"));
+        state.ResumeTiming();
+        const ChildResult run =
+            runChild(SKINLEDGER_TESTABLE_EXE, {.argv0 = "full_run_bench",
+                                               .env = env,
+                                               .unsetEnv = FakeSites::childUnsetEnv(),
+                                               .workingDirectory = dir.path,
+                                               .input = "\n"});
+        state.PauseTiming();
+        if (run.exitCode != 0 ||
+            run.out.find("buff指定时间内历史总记录数是2000条") == std::string::npos)
+            state.SkipWithError(("the run did not complete: " + run.out).c_str());
+        state.ResumeTiming();
+    }
+    std::filesystem::remove(std::filesystem::path(SKINLEDGER_TESTABLE_EXE).parent_path() /
+                            "full_run_bench.log");
+    countConnections(state, first);
+}
+BENCHMARK(BM_FullRun)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_CurlFloor(benchmark::State& state) {
+    Setup& bench = setup();
+    const std::size_t first = bench.fake->requests().size();
+    std::vector<std::string> args = {"--silent", "--fail", "--cacert", bench.fake->caFile};
+    for (const std::string& pin : bench.fake->resolve)
+        args.insert(args.end(), {"--resolve", pin});
+    for (const std::string& url : bench.urls)
+        args.insert(args.end(), {"--output", "/dev/null", url});
+    for (auto _ : state) {
+        const ChildResult run = runChild("/usr/bin/curl", {.args = args});
+        if (run.exitCode != 0)
+            state.SkipWithError(("curl failed: " + run.err).c_str());
+    }
+    countConnections(state, first);
+}
+BENCHMARK(BM_CurlFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+} // namespace
+
+BENCHMARK_MAIN();
