@@ -1,6 +1,7 @@
 // JSON read by dotted member paths, with the four ways of taking a value and two ways of walking
-// one. A body that is not JSON, or is cut short, reads as missing values where it cannot be
-// reached.
+// one. A body that is not JSON reads as missing. Text that breaks off or goes wrong part-way keeps
+// the top-level value's entries that were complete before the break (a cut-off cookie export still
+// yields its leading cookies); anything incomplete below the top level is missing.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,7 @@ struct JsonValue {
     std::string_view raw; // the value's text as written in the document (literal or JSON text)
     std::string content;  // a string's decoded content
     bool truth = false;   // a boolean's value
+    double number = 0;    // a number's value as a 64-bit real
     std::vector<std::pair<std::string, JsonValue>> members; // an object's members, as written
     std::vector<JsonValue> elements;                        // an array's elements
 };

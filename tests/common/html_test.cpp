@@ -1,0 +1,134 @@
+// HTML pages: selection within a node's subtree, text content and attributes of the first match.
+#include "common/html.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "support/child_process.hpp"
+
+namespace {
+
+const char* const page = R"(<html><body>
+<table><tbody class="list_tb_csgo">
+  <tr id="r1"><td class="c_Gray t_Left"> 2023-01-02 10:00 </td>
+    <td><span class="textOne">AK-47 | <!-- note -->Redline</span>
+      <div class="name-cont"><a href="/goods/1" href="/other">x</a></div>
+      <div data-origin="selling-history" data-assetid="111"></div></td></tr>
+  <tr id="r2"><td class="c_Gray t_Left">&nbsp;2023-01-03 11:00&#x3000;</td>
+    <td><span class="textOne">M4A1-S</span><div class="name-cont"><a>y</a></div></td></tr>
+</tbody></table>
+<span id="account_pulldown">Nick<b>name</b></span>
+<span class="persona online">login</span><span class="persona online extra">other</span>
+<div id="bodyContents_ex"><h2>Key</h2><p>Key: ABCDEF</p><p>Domain: x</p></div>
+<script>var s = "<td>";</script>
+</body></html>)";
+
+std::vector<std::string> ids(const std::vector<xmlNode*>& nodes) {
+    std::vector<std::string> result;
+    for (xmlNode* node : nodes)
+        result.push_back(findNodeAttr(node, "self::*", "id").value_or("?"));
+    return result;
+}
+
+TEST(Html, SelectsEveryMatchInDocumentOrder) {
+    const HtmlDocument document = parseHtml(page);
+    const auto rows = selectNodes(documentNode(document), "//tbody[@class=\"list_tb_csgo\"]//tr");
+    EXPECT_EQ(ids(rows), (std::vector<std::string>{"r1", "r2"}));
+    EXPECT_TRUE(selectNodes(documentNode(document), "//tbody[@class=\"other\"]").empty());
+    EXPECT_TRUE(selectNodes(documentNode(document), "count(//tr)").empty());
+    EXPECT_TRUE(selectNodes(documentNode(document), "//tr[").empty());
+}
+
+TEST(Html, TakesTheTextOfTheFirstMatchOnTheWholePage) {
+    struct Case {
+        const char* expr;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"//td[@class=\"c_Gray t_Left\"]", "2023-01-02 10:00"},
+        {"//span[@class=\"textOne\"]", "AK-47 | Redline"},
+        {"//span[@id=\"account_pulldown\"]", "Nickname"},
+        {"//span[@class=\"persona online\"]", "login"},
+        {"//div[@id=\"bodyContents_ex\"]/p", "Key: ABCDEF"},
+        {"//div[@class=\"name-cont\"]//a/@href", "/goods/1"},
+        {"//script", "var s = \"<td>\";"},
+        {"//span[@class=\"missing\"]", ""},
+    };
+    const HtmlDocument document = parseHtml(page);
+    for (const Case& c : cases)
+        EXPECT_EQ(getText(documentNode(document), c.expr), c.text) << c.expr;
+}
+
+// "//" from a row must search that row alone, and the page must be whole again afterwards.
+TEST(Html, SearchesOnlyTheSubtreeOfTheGivenNode) {
+    const HtmlDocument document = parseHtml(page);
+    xmlNode* root = documentNode(document);
+    const auto rows = selectNodes(root, "//tbody[@class=\"list_tb_csgo\"]//tr");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(getText(rows[1], "//td[@class=\"c_Gray t_Left\"]"), "2023-01-03 11:00");
+    EXPECT_EQ(getText(rows[1], "//span[@class=\"textOne\"]"), "M4A1-S");
+    EXPECT_EQ(getText(rows[1], "//span[@id=\"account_pulldown\"]"), "");
+    EXPECT_EQ(getText(rows[1], "/tr/td/span | //a"), "M4A1-S");
+    EXPECT_EQ(ids(selectNodes(rows[0], "//tr")), (std::vector<std::string>{"r1"}));
+    EXPECT_FALSE(findNodeAttr(rows[1], "//div[@data-origin=\"selling-history\"]", "data-assetid"));
+    EXPECT_EQ(findNodeAttr(rows[1], "//a", "href"), "");
+    EXPECT_EQ(ids(selectNodes(root, "//tbody[@class=\"list_tb_csgo\"]//tr")),
+              (std::vector<std::string>{"r1", "r2"}));
+    EXPECT_EQ(getText(root, "//span[@id=\"account_pulldown\"]"), "Nickname");
+}
+
+TEST(Html, ReadsAttributesByExactName) {
+    struct Case {
+        const char* expr;
+        const char* attr;
+        std::optional<std::string> value;
+    };
+    const Case cases[] = {
+        {"//div[@class=\"name-cont\"]//a", "href", "/goods/1"},
+        {"//div[@data-origin=\"selling-history\"]", "data-assetid", "111"},
+        {"//div[@data-origin=\"selling-history\"]", "data-assetID", ""},
+        {"//div[@data-origin=\"selling-history\"]", "data", ""},
+        {"//div[@class=\"name-cont\"]//a/@href", "href", ""},
+        {"//div[@data-origin=\"none\"]", "data-assetid", std::nullopt},
+    };
+    const HtmlDocument document = parseHtml(page);
+    for (const Case& c : cases)
+        EXPECT_EQ(findNodeAttr(documentNode(document), c.expr, c.attr), c.value) << c.expr;
+}
+
+TEST(Html, AcceptsAnyText) {
+    const char* const texts[] = {"", "   ", "\xFF\xFE\x00garbage", "{\"data\":1}", "<td><td><tr>"};
+    for (const char* text : texts) {
+        const HtmlDocument document = parseHtml(text);
+        EXPECT_EQ(getText(documentNode(document), "//span[@class=\"persona online\"]"), "");
+    }
+    std::string noise(1'000'000, '\0');
+    for (std::size_t i = 0; i < noise.size(); ++i)
+        noise[i] = static_cast<char>((i * 2654435761u) >> 13);
+    const HtmlDocument document = parseHtml(noise);
+    EXPECT_EQ(getText(documentNode(document), "//div[@id=\"bodyContents_ex\"]/p"), "");
+}
+
+TEST(HtmlDeathTest, GetNodeAttrStopsWhenNothingMatches) {
+    TempDir dir;
+    const std::string out = dir.file("out.txt");
+    EXPECT_EXIT(
+        {
+            const int file = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int empty = open("/dev/null", O_RDONLY);
+            dup2(file, STDOUT_FILENO);
+            dup2(empty, STDIN_FILENO);
+            const HtmlDocument document = parseHtml(page);
+            getNodeAttr(documentNode(document), "//div[@class=\"none\"]//a", "href");
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EQ(readTextFile(out), "获取不到相关信息 请联系开发人员 expr://div[@class=\"none\"]//a "
+                                 "attr:href\n请按任意键退出(此操作会同时关闭程序)\n");
+}
+
+} // namespace
