@@ -124,3 +124,53 @@ TEST(PathsWin32, ExecutableDirectoryResolvesToItself) {
 }
 
 } // namespace
+
+namespace {
+
+// What the log directory rule compares: the executable's resolved directory and the resolved
+// temporary directory, one a line.
+int printLogDirectoryInputs(const std::vector<std::string>&) {
+    std::string executable = platform::executablePath();
+    platform::writeStdout(platform::resolveDirectory(directoryOf(executable)) + "\n" +
+                          platform::resolveDirectory(platform::temporaryDirectory()) + "\n");
+    return 0;
+}
+ChildMode logDirectoryInputsMode("log-directory-inputs", printLogDirectoryInputs);
+
+struct LogDirectoryInputs {
+    std::string executableDirectory;
+    std::string temporaryDirectory;
+};
+
+// Runs a copy of this executable, named as the shipped program is, from the directory.
+LogDirectoryInputs inputsFromCopyIn(const std::string& directory) {
+    std::string copy = platform::joinPath(directory, "skinledger.exe");
+    EXPECT_TRUE(CopyFileW(widen(platform::executablePath()).c_str(), widen(copy).c_str(), TRUE));
+    WindowsChildOptions options;
+    options.program = copy;
+    WindowsChildResult child = runChildMode("log-directory-inputs", {}, options);
+    EXPECT_EQ(child.exitCode, 0u) << child.err;
+    std::size_t lineEnd = child.out.find('\n');
+    return {child.out.substr(0, lineEnd),
+            child.out.substr(lineEnd + 1, child.out.size() - lineEnd - 2)};
+}
+
+TEST(PathsWin32, ExecutableInsideTheTemporaryDirectoryContainsItsText) {
+    WindowsTempDir dir;
+    LogDirectoryInputs inputs = inputsFromCopyIn(dir.path);
+    ASSERT_FALSE(inputs.temporaryDirectory.empty());
+    EXPECT_EQ(inputs.executableDirectory, platform::resolveDirectory(dir.path));
+    EXPECT_NE(inputs.executableDirectory.find(inputs.temporaryDirectory), std::string::npos)
+        << inputs.executableDirectory << " / " << inputs.temporaryDirectory;
+}
+
+TEST(PathsWin32, ExecutableOutsideTheTemporaryDirectoryDoesNotContainIt) {
+    WindowsTempDir dir("C:\\");
+    ASSERT_FALSE(dir.path.empty());
+    LogDirectoryInputs inputs = inputsFromCopyIn(dir.path);
+    EXPECT_EQ(lowerCase(inputs.executableDirectory), lowerCase(dir.path));
+    ASSERT_FALSE(inputs.temporaryDirectory.empty());
+    EXPECT_EQ(inputs.executableDirectory.find(inputs.temporaryDirectory), std::string::npos);
+}
+
+} // namespace

@@ -146,9 +146,11 @@ WindowsChildResult runChildMode(const std::string& mode, const std::vector<std::
     return result;
 }
 
-WindowsTempDir::WindowsTempDir() {
+WindowsTempDir::WindowsTempDir() : WindowsTempDir(platform::temporaryDirectory()) {}
+
+WindowsTempDir::WindowsTempDir(const std::string& parent) {
     static int counter = 0;
-    std::wstring base = widen(platform::temporaryDirectory());
+    std::wstring base = widen(platform::joinPath(parent, ""));
     for (;;) {
         std::wstring candidate = base + L"skinledger-测试-" +
                                  std::to_wstring(GetCurrentProcessId()) + L"-" +

@@ -29,10 +29,11 @@ struct ChildMode {
 // The exit status of the named mode, or -1 when no mode of that name exists.
 int runRegisteredChildMode(const std::string& name, const std::vector<std::string>& args);
 
-// A fresh directory with a Chinese name under the system's temporary directory, removed with
-// everything in it by the destructor.
+// A fresh directory with a Chinese name under the system's temporary directory (or the given
+// parent), removed with everything in it by the destructor.
 struct WindowsTempDir {
     WindowsTempDir();
+    explicit WindowsTempDir(const std::string& parent);
     ~WindowsTempDir();
     WindowsTempDir(const WindowsTempDir&) = delete;
     WindowsTempDir& operator=(const WindowsTempDir&) = delete;
