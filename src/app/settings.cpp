@@ -1,6 +1,191 @@
-// Placeholder until this stage is built.
+// Reading the six settings from the file's values, checking them, and stopping the run when the
+// file or a setting is unusable.
 #include "app/settings.hpp"
 
-Settings readSettings(const std::string&) {
-    return {};
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "app/event_log.hpp"
+#include "common/console.hpp"
+#include "common/number_format.hpp"
+#include "common/parse_local_time.hpp"
+#include "common/wait_exit.hpp"
+#include "platform/platform.hpp"
+
+namespace {
+
+template <class... Handlers> struct Overloaded : Handlers... { using Handlers::operator()...; };
+
+// The number that the whole text spells, such as "7.1", "-1" or "1e2"; 0 for any other text.
+double realFromText(std::string_view text) {
+    const bool plus = text.starts_with('+');
+    if (plus)
+        text.remove_prefix(1);
+    if (text.empty() || (plus && text.starts_with('-')))
+        return 0;
+    double value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() ? value : 0;
+}
+
+// "5.00" reads as 5; "5." and "5.10" keep their point and are no whole integers.
+std::string_view withoutZeroDecimals(std::string_view text) {
+    const std::size_t point = text.rfind('.');
+    if (point == std::string_view::npos || point + 1 == text.size())
+        return text;
+    if (text.find_first_not_of('0', point + 1) != std::string_view::npos)
+        return text;
+    return text.substr(0, point);
+}
+
+// The base a prefix names ("0x", "0b", "0o", or a leading "0" for octal), with the prefix taken.
+int takeBase(std::string_view& digits) {
+    if (digits.size() < 2 || digits[0] != '0')
+        return 10;
+    const char letter = static_cast<char>(digits[1] | 0x20);
+    const int base = letter == 'x' ? 16 : letter == 'b' ? 2 : letter == 'o' ? 8 : 0;
+    digits.remove_prefix(base == 0 ? 1 : 2);
+    return base == 0 ? 8 : base;
+}
+
+// A whole, optionally signed integer in one of the bases; 0 for any other text.
+std::int64_t integerFromText(std::string_view text) {
+    text = withoutZeroDecimals(text);
+    const bool negative = text.starts_with('-');
+    if (negative || text.starts_with('+'))
+        text.remove_prefix(1);
+    const int base = takeBase(text);
+    std::uint64_t magnitude = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), magnitude, base);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        return 0;
+    constexpr std::uint64_t limit = std::uint64_t{1} << 63;
+    if (magnitude > limit || (!negative && magnitude == limit))
+        return 0;
+    return static_cast<std::int64_t>(negative ? 0 - magnitude : magnitude);
+}
+
+// Cut toward zero; beyond the 64-bit range the nearest end of it, and 0 for a value that is not
+// a number, where a plain conversion would be undefined.
+std::int64_t integerFromReal(double value) {
+    if (std::isnan(value))
+        return 0;
+    constexpr double limit = 9223372036854775808.0; // 2^63
+    if (value >= limit)
+        return std::numeric_limits<std::int64_t>::max();
+    if (value < -limit)
+        return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(value);
+}
+
+std::string textOfReal(double value) {
+    if (std::isnan(value))
+        return "NaN";
+    if (std::isinf(value))
+        return value > 0 ? "+Inf" : "-Inf";
+    return shortestPlain(value);
+}
+
+std::string sixDecimals(double value) {
+    const int length = std::snprintf(nullptr, 0, "%f", value);
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    std::snprintf(text.data(), text.size(), "%f", value);
+    text.pop_back();
+    return text;
+}
+
+const YamlValue& lookUp(const SettingValues& values, const std::string& lowerCaseKey) {
+    static const YamlValue missing;
+    auto found = values.find(lowerCaseKey);
+    return found == values.end() ? missing : found->second;
+}
+
+// The date setting as a point in time, or the message naming its text when that is no date.
+std::optional<std::string> readDate(const SettingValues& values, const std::string& key,
+                                    const char* label, PointInTime& into) {
+    const auto setting = dateSetting(lookUp(values, key));
+    if (const auto* instant = std::get_if<PointInTime>(&setting)) {
+        into = *instant;
+        return std::nullopt;
+    }
+    const std::string& text = std::get<std::string>(setting);
+    const auto time = parseLocalTime(text);
+    if (!time)
+        return std::string(label) + ": " + text + " 时间解析出错，请检查相关配置";
+    into = *time;
+    return std::nullopt;
+}
+
+[[noreturn]] void stopOnUnreadableFile(const std::string& error) {
+    logEvent(LogLevel::error, {{"error", error}}, "read config.txt error");
+    printLine("解析配置文件出错: " + error);
+    platform::exitProcess(1);
+}
+
+} // namespace
+
+double realSetting(const YamlValue& value) {
+    return std::visit(Overloaded{
+                          [](std::int64_t integer) { return static_cast<double>(integer); },
+                          [](double real) { return real; },
+                          [](bool truth) { return truth ? 1.0 : 0.0; },
+                          [](const std::string& text) { return realFromText(text); },
+                          [](const auto&) { return 0.0; },
+                      },
+                      value);
+}
+
+std::int64_t integerSetting(const YamlValue& value) {
+    return std::visit(Overloaded{
+                          [](std::int64_t integer) { return integer; },
+                          [](double real) { return integerFromReal(real); },
+                          [](bool truth) { return std::int64_t{truth}; },
+                          [](const std::string& text) { return integerFromText(text); },
+                          [](const auto&) { return std::int64_t{0}; },
+                      },
+                      value);
+}
+
+std::variant<std::string, PointInTime> dateSetting(const YamlValue& value) {
+    using Result = std::variant<std::string, PointInTime>;
+    return std::visit(Overloaded{
+                          [](std::int64_t integer) -> Result { return std::to_string(integer); },
+                          [](double real) -> Result { return textOfReal(real); },
+                          [](bool truth) -> Result { return truth ? "true" : "false"; },
+                          [](const std::string& text) -> Result { return text; },
+                          [](const PointInTime& instant) -> Result { return instant; },
+                          [](const auto&) -> Result { return std::string(); },
+                      },
+                      value);
+}
+
+std::optional<std::string> checkSettings(const SettingValues& values, Settings& settings) {
+    settings.exchangeRate = realSetting(lookUp(values, "exchangerate"));
+    settings.interval = integerSetting(lookUp(values, "interval"));
+    settings.httpProxy = integerSetting(lookUp(values, "httpproxy"));
+    // Written as "!(rate > 0)" a rate that is not a number would stop the run; it passes.
+    if (settings.exchangeRate <= 0)
+        return "卡价: " + sixDecimals(settings.exchangeRate) + " 不能小于等于0";
+    if (auto stop = readDate(values, "buffstart", "buff交易记录的开始时间", settings.buffStart))
+        return stop;
+    if (auto stop = readDate(values, "buffend", "buff交易记录的截止时间", settings.buffEnd))
+        return stop;
+    if (settings.buffEnd < settings.buffStart)
+        return "buff交易记录的截止时间: " + formatDateTime(settings.buffEnd, '-') +
+               " 小于开始时间: " + formatDateTime(settings.buffStart, '-') + " 请先修正此问题";
+    return readDate(values, "steamstart", "steam交易记录的开如时间", settings.steamStart);
+}
+
+Settings readSettings(const std::string& workingDirectory) {
+    const SettingsFile file = loadSettingsFile(workingDirectory);
+    if (!file.error.empty())
+        stopOnUnreadableFile(file.error);
+    Settings settings;
+    if (auto stop = checkSettings(file.values, settings)) {
+        printLine(*stop);
+        waitExit();
+    }
+    return settings;
 }
