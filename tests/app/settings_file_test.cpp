@@ -1,0 +1,134 @@
+// Finding the settings file, the not-found text, and YAML read into values by lower-case key.
+#include <cstring>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "app/settings_file.hpp"
+#include "support/child_process.hpp"
+
+namespace {
+
+using namespace std::string_literals;
+
+TEST(SettingsFileCandidates, TriesTwelveExtensionsThenTheBareName) {
+    const std::vector<std::string> expected = {
+        "config.txt.json",   "config.txt.toml",       "config.txt.yaml",
+        "config.txt.yml",    "config.txt.properties", "config.txt.props",
+        "config.txt.prop",   "config.txt.hcl",        "config.txt.tfvars",
+        "config.txt.dotenv", "config.txt.env",        "config.txt.ini",
+        "config.txt"};
+    EXPECT_EQ(settingsFileCandidates(), expected);
+}
+
+TEST(SettingsNotFoundText, QuotesBothValues) {
+    struct Case {
+        std::string directory;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"D:\\tools", R"(Config File "config.txt" Not Found in "[D:\\tools]")"},
+        {"/home/交易", R"(Config File "config.txt" Not Found in "[/home/交易]")"},
+        {"/a \"b\"", R"(Config File "config.txt" Not Found in "[/a \"b\"]")"},
+        {"/a\tb\nc\x01\x7F", R"(Config File "config.txt" Not Found in "[/a\tb\nc\x01\x7f]")"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(settingsNotFoundText(c.directory), c.text);
+}
+
+TEST(ParseSettingsText, LowersKeysAndTypesValues) {
+    const SettingsFile file = parseSettingsText("ExchangeRate: '7.1'\n"
+                                                "INTERVAL: 2.9\n"
+                                                "httpProxy: -1\n"
+                                                "BuffStart: \"2023-01-01 00:00:00\"\n"
+                                                "buffEnd: 2023-01-01 00:00:00\n"
+                                                "steamStart: ~\n"
+                                                "nested: {InnerKey: [1, 2]}\n"
+                                                "quotedNull: 'null'\n");
+    ASSERT_EQ(file.error, "");
+    const SettingValues& values = file.values;
+    EXPECT_EQ(std::get<std::string>(values.at("exchangerate")), "7.1");
+    EXPECT_EQ(std::get<double>(values.at("interval")), 2.9);
+    EXPECT_EQ(std::get<std::int64_t>(values.at("httpproxy")), -1);
+    EXPECT_EQ(std::get<std::string>(values.at("buffstart")), "2023-01-01 00:00:00");
+    EXPECT_EQ(formatIsoTime(std::get<PointInTime>(values.at("buffend"))), "2023-01-01T00:00:00Z");
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(values.at("steamstart")));
+    EXPECT_TRUE(std::holds_alternative<YamlCollection>(values.at("nested")));
+    EXPECT_EQ(std::get<std::string>(values.at("quotednull")), "null");
+}
+
+TEST(ParseSettingsText, ReadsUtf16WithItsMark) {
+    const SettingsFile file = parseSettingsText("\xFF\xFEi\0:\0 \0\x35\0"s);
+    ASSERT_EQ(file.error, "");
+    EXPECT_EQ(std::get<std::int64_t>(file.values.at("i")), 5);
+}
+
+TEST(ParseSettingsText, EmptyFilesAndCommentsHoldNoSetting) {
+    for (const char* text : {"", "# only a comment\n", "---\n", "\xEF\xBB\xBF", "~\n"}) {
+        const SettingsFile file = parseSettingsText(text);
+        EXPECT_EQ(file.error, "") << text;
+        EXPECT_TRUE(file.values.empty()) << text;
+    }
+}
+
+TEST(ParseSettingsText, FailsWhenTheTopLevelIsNoMapping) {
+    struct Case {
+        std::string text;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"- 1\n- 2\n", "While parsing config: the top level is a list, not a mapping of keys to "
+                       "values"},
+        {"7.1\n", "While parsing config: the top level is a single value, not a mapping of keys "
+                  "to values"},
+        {"a: [1, 2\n", "While parsing config: line "},
+        {"a: 1\n# \xD6\xD0\xCE\xC4\n", "While parsing config: line 2: invalid UTF-8 byte 0xD6"},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(parseSettingsText(c.text).error.starts_with(c.error))
+            << parseSettingsText(c.text).error;
+}
+
+TEST(LoadSettingsFile, ReadsTheFirstCandidateThatIsAFile) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("config.txt.json"));
+    writeTextFile(dir.file("config.txt"), "interval: 1\n");
+    writeTextFile(dir.file("config.txt.yaml"), "interval: 2\n");
+    writeTextFile(dir.file("config.txt.ini"), "interval: 3\n");
+    const SettingsFile file = loadSettingsFile(dir.path);
+    ASSERT_EQ(file.error, "");
+    EXPECT_EQ(std::get<std::int64_t>(file.values.at("interval")), 2);
+}
+
+TEST(LoadSettingsFile, ReadsEveryCandidateAsYaml) {
+    TempDir dir;
+    writeTextFile(dir.file("config.txt.json"), "{\"interval\": 4}");
+    const SettingsFile file = loadSettingsFile(dir.path);
+    ASSERT_EQ(file.error, "");
+    EXPECT_EQ(std::get<std::int64_t>(file.values.at("interval")), 4);
+}
+
+TEST(LoadSettingsFile, NamesTheDirectoryWhenNothingIsFound) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("config.txt"));
+    EXPECT_EQ(loadSettingsFile(dir.path).error,
+              "Config File \"config.txt\" Not Found in \"[" + dir.path + "]\"");
+}
+
+TEST(LoadSettingsFile, GivesTheSystemsReasonWhenTheFileCannotBeRead) {
+    // A socket is no directory, so it is the file found, and opening it fails even for root.
+    TempDir dir;
+    const std::string path = dir.file("config.txt");
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, path.c_str());
+    ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(loadSettingsFile(dir.path).error, "open " + path + ": No such device or address");
+    ::close(socket);
+}
+
+} // namespace

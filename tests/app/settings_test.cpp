@@ -1,0 +1,270 @@
+// The six settings: how each kind of value reads, the checks and their messages, and the stops
+// as the user sees them.
+#include <cmath>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <limits>
+
+#include "app/settings.hpp"
+#include "support/child_process.hpp"
+#include "support/scoped_time_zone.hpp"
+
+namespace {
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr std::int64_t int64Max = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t int64Min = std::numeric_limits<std::int64_t>::min();
+
+const PointInTime someInstant{1672531200, 0, 0};
+
+TEST(RealSetting, ReadsEveryKindOfValue) {
+    struct Case {
+        YamlValue value;
+        double rate;
+    };
+    const Case cases[] = {
+        {std::monostate{}, 0},
+        {std::int64_t{5}, 5},
+        {std::int64_t{-1}, -1},
+        {2.5, 2.5},
+        {true, 1},
+        {false, 0},
+        {std::string("7.1"), 7.1},
+        {std::string("-1"), -1},
+        {std::string("1e2"), 100},
+        {std::string("+7.1"), 7.1},
+        {std::string(".5"), 0.5},
+        {std::string("7,1"), 0},
+        {std::string("7.1 "), 0},
+        {std::string("abc"), 0},
+        {std::string(""), 0},
+        {std::string("+-1"), 0},
+        {std::string("1e400"), 0},
+        {someInstant, 0},
+        {YamlCollection{}, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(realSetting(c.value), c.rate) << c.rate;
+    EXPECT_TRUE(std::isnan(realSetting(nan)));
+}
+
+TEST(IntegerSetting, ReadsEveryKindOfValue) {
+    struct Case {
+        YamlValue value;
+        std::int64_t integer;
+    };
+    const Case cases[] = {
+        {std::monostate{}, 0},
+        {std::int64_t{-5}, -5},
+        {2.9, 2},
+        {-2.9, -2},
+        {1e300, int64Max},
+        {-1e300, int64Min},
+        {nan, 0},
+        {true, 1},
+        {false, 0},
+        // text: trailing zero decimals go, the rest must be a whole integer in some base
+        {std::string("3"), 3},
+        {std::string("3.00"), 3},
+        {std::string("3.0"), 3},
+        {std::string("2.9"), 0},
+        {std::string("5."), 0},
+        {std::string("5.10"), 0},
+        {std::string(".00"), 0},
+        {std::string("-7"), -7},
+        {std::string("+7"), 7},
+        {std::string("0x1f"), 31},
+        {std::string("0X1F"), 31},
+        {std::string("-0x10"), -16},
+        {std::string("0b101"), 5},
+        {std::string("0o17"), 15},
+        {std::string("017"), 15},
+        {std::string("0"), 0},
+        {std::string("08"), 0},
+        {std::string("0x"), 0},
+        {std::string("1_000"), 0},
+        {std::string("--1"), 0},
+        {std::string(" 1"), 0},
+        {std::string("9223372036854775807"), int64Max},
+        {std::string("-9223372036854775808"), int64Min},
+        {std::string("9223372036854775808"), 0},
+        {std::string(""), 0},
+        {someInstant, 0},
+        {YamlCollection{}, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(integerSetting(c.value), c.integer) << c.integer;
+}
+
+TEST(DateSetting, GivesTextOrTheInstant) {
+    struct Case {
+        YamlValue value;
+        std::string text;
+    };
+    const Case cases[] = {
+        {std::monostate{}, ""},
+        {std::int64_t{20230101}, "20230101"},
+        {std::int64_t{-5}, "-5"},
+        {2.0, "2"},
+        {0.1, "0.1"},
+        {1e21, "1000000000000000000000"},
+        {nan, "NaN"},
+        {true, "true"},
+        {false, "false"},
+        {std::string("2023-01-01 00:00:00"), "2023-01-01 00:00:00"},
+        {YamlCollection{}, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(std::get<std::string>(dateSetting(c.value)), c.text) << c.text;
+    EXPECT_EQ(std::get<PointInTime>(dateSetting(someInstant)), someInstant);
+}
+
+std::optional<std::string> checked(const std::string& yaml, Settings& settings) {
+    const SettingsFile file = parseSettingsText(yaml);
+    EXPECT_EQ(file.error, "") << yaml;
+    return checkSettings(file.values, settings);
+}
+
+const std::string validDates = "buffStart: 2023-01-01\n"
+                               "buffEnd: 2023-02-01\n"
+                               "steamStart: 2022-06-01\n";
+
+TEST(CheckSettings, StopsAtTheFirstFailedCheckWithItsMessage) {
+    ScopedTimeZone zone(zoneShanghai);
+    struct Case {
+        std::string yaml;
+        std::string message; // empty: every check passes
+    };
+    const Case cases[] = {
+        {"", "卡价: 0.000000 不能小于等于0"},
+        {"exchangeRate: 0\n" + validDates, "卡价: 0.000000 不能小于等于0"},
+        {"exchangeRate: -1\n" + validDates, "卡价: -1.000000 不能小于等于0"},
+        {"exchangeRate: 7,1\n" + validDates, "卡价: 0.000000 不能小于等于0"},
+        {"exchangeRate: 0.0000001\n" + validDates, ""},
+        {"exchangeRate: .nan\n" + validDates, ""},
+        {"ExchangeRate: '7.1'\n" + validDates, ""},
+        {"exchangeRate: 7\n", "buff交易记录的开始时间:  时间解析出错，请检查相关配置"},
+        {"exchangeRate: 7\nbuffStart: 2023-13-01\nbuffEnd: x\nsteamStart: y\n",
+         "buff交易记录的开始时间: 2023-13-01 时间解析出错，请检查相关配置"},
+        {"exchangeRate: 7\nbuffStart: 0\n",
+         "buff交易记录的开始时间: 0 时间解析出错，请检查相关配置"},
+        {"exchangeRate: 7\nbuffStart: 2023-01-01\nbuffEnd: [2023]\n",
+         "buff交易记录的截止时间:  时间解析出错，请检查相关配置"},
+        // midnight UTC is 08:00 here: one second earlier in local time is before it
+        {"exchangeRate: 7\nbuffStart: 2023-01-01 00:00:00\nbuffEnd: '2023-01-01 07:59:59'\n",
+         "buff交易记录的截止时间: 2023-01-01 07-59-59 小于开始时间: 2023-01-01 00-00-00 "
+         "请先修正此问题"},
+        {"exchangeRate: 7\nbuffStart: 2023-01-01 00:00:00\nbuffEnd: '2023-01-01 08:00:00'\n",
+         "steam交易记录的开如时间:  时间解析出错，请检查相关配置"},
+        {"exchangeRate: 7\nbuffStart: 2023-01-01\nbuffEnd: 2023-01-01\nsteamStart: 2023/02/30\n",
+         "steam交易记录的开如时间: 2023/02/30 时间解析出错，请检查相关配置"},
+        // the Steam start is compared with nothing
+        {"exchangeRate: 7\nbuffStart: 2023-01-01\nbuffEnd: 2023-01-01\nsteamStart: 9999-01-01\n",
+         ""},
+    };
+    for (const Case& c : cases) {
+        Settings settings;
+        EXPECT_EQ(checked(c.yaml, settings).value_or(""), c.message) << c.yaml;
+    }
+}
+
+TEST(CheckSettings, KeepsEachTimeInTheOffsetItWasReadWith) {
+    ScopedTimeZone zone(zoneShanghai);
+    struct Case {
+        std::string value;
+        std::string iso;
+    };
+    const Case cases[] = {
+        {"2023-01-01 00:00:00", "2023-01-01T00:00:00Z"},
+        {"'2023-01-01 00:00:00'", "2023-01-01T00:00:00+08:00"},
+        {"2023-01-01 00:00", "2023-01-01T00:00:00+08:00"},
+        {"2023/01/01 00:00:00", "2023-01-01T00:00:00+08:00"},
+        {"2023-01-01T00:00:00+09:00", "2023-01-01T00:00:00+09:00"},
+        {"20230101", "2023-01-01T00:00:00+08:00"},
+        {"1672531200", "2023-01-01T08:00:00+08:00"},
+    };
+    for (const Case& c : cases) {
+        Settings settings;
+        const std::string yaml = "exchangeRate: 6.5\ninterval: '3.00'\nhttpProxy: 0x1F\n"
+                                 "buffStart: " +
+                                 c.value +
+                                 "\nbuffEnd: 9999-12-31\n"
+                                 "steamStart: " +
+                                 c.value + "\n";
+        ASSERT_EQ(checked(yaml, settings), std::nullopt) << yaml;
+        EXPECT_EQ(formatIsoTime(settings.buffStart), c.iso) << c.value;
+        EXPECT_EQ(formatIsoTime(settings.steamStart), c.iso) << c.value;
+        EXPECT_EQ(settings.exchangeRate, 6.5);
+        EXPECT_EQ(settings.interval, 3);
+        EXPECT_EQ(settings.httpProxy, 31);
+    }
+}
+
+// The program in a fresh working directory holding the given settings file, if any.
+struct ProgramRun {
+    TempDir dir;
+    ChildResult result;
+};
+
+void runIn(ProgramRun& run, const char* fileName, const std::string& bytes,
+           const std::string& input) {
+    if (fileName != nullptr)
+        writeTextFile(run.dir.file(fileName), bytes);
+    run.result = runChild(SKINLEDGER_EXE, {.workingDirectory = run.dir.path, .input = input});
+}
+
+const std::string prompt = "请按任意键退出(此操作会同时关闭程序)\n";
+
+std::string afterBanner(const std::string& out) {
+    return out.substr(out.find('\n') + 1);
+}
+
+TEST(ReadSettings, EndsWithStatusOneAndNoPromptWhenNoFileIsFound) {
+    ProgramRun run;
+    std::filesystem::create_directory(run.dir.file("config.txt.json"));
+    runIn(run, nullptr, "", "\n");
+    const std::string directory = std::filesystem::canonical(run.dir.path).string();
+    EXPECT_EQ(run.result.exitCode, 1);
+    EXPECT_TRUE(run.result.out.starts_with("skinledger ")) << run.result.out;
+    EXPECT_EQ(afterBanner(run.result.out),
+              "解析配置文件出错: Config File \"config.txt\" Not Found in \"[" + directory +
+                  "]\"\n");
+}
+
+TEST(ReadSettings, EndsWithStatusOneWhenTheFileIsNoValidText) {
+    ProgramRun run;
+    runIn(run, "config.txt", "exchangeRate: 7\n# \xD6\xD0\xCE\xC4\n", "\n");
+    EXPECT_EQ(run.result.exitCode, 1);
+    EXPECT_EQ(afterBanner(run.result.out),
+              "解析配置文件出错: While parsing config: line 2: invalid UTF-8 byte 0xD6\n");
+}
+
+TEST(ReadSettings, AFailedCheckEndsThroughThePrompt) {
+    ProgramRun run;
+    runIn(run, "config.txt.yml",
+          "\xEF\xBB\xBF"
+          "exchangeRate: -1\n",
+          "\n");
+    EXPECT_EQ(run.result.exitCode, 0);
+    EXPECT_EQ(afterBanner(run.result.out), "卡价: -1.000000 不能小于等于0\n" + prompt);
+}
+
+TEST(ReadSettings, TheRunGoesOnWhenEverySettingPasses) {
+    // Every site is pointed at a closed loopback port: nothing leaves this computer.
+    TempDir dir;
+    writeTextFile(dir.file("config.txt"), "exchangeRate: 7\n" + validDates);
+    const std::string closed = "http://127.0.0.1:9";
+    const ChildResult result = runChild(SKINLEDGER_TESTABLE_EXE,
+                                        {.env = {{"SKINLEDGER_TEST_BUFF_ORIGIN", closed},
+                                                 {"SKINLEDGER_TEST_STEAM_COMMUNITY_ORIGIN", closed},
+                                                 {"SKINLEDGER_TEST_STEAM_API_ORIGIN", closed},
+                                                 {"SKINLEDGER_TEST_PROXY_PROBE_URL", closed}},
+                                         .workingDirectory = dir.path,
+                                         .input = "\n"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out.find("卡价"), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("时间"), std::string::npos) << result.out;
+    EXPECT_TRUE(result.out.ends_with(prompt)) << result.out;
+}
+
+} // namespace
