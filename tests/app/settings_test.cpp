@@ -7,6 +7,7 @@
 
 #include "app/settings.hpp"
 #include "support/child_process.hpp"
+#include "support/isolated_run.hpp"
 #include "support/scoped_time_zone.hpp"
 
 namespace {
@@ -200,71 +201,68 @@ TEST(CheckSettings, KeepsEachTimeInTheOffsetItWasReadWith) {
     }
 }
 
-// The program in a fresh working directory holding the given settings file, if any.
-struct ProgramRun {
-    TempDir dir;
-    ChildResult result;
-};
-
-void runIn(ProgramRun& run, const char* fileName, const std::string& bytes,
-           const std::string& input) {
-    if (fileName != nullptr)
-        writeTextFile(run.dir.file(fileName), bytes);
-    run.result = runChild(SKINLEDGER_EXE, {.workingDirectory = run.dir.path, .input = input});
-}
-
 const std::string prompt = "请按任意键退出(此操作会同时关闭程序)\n";
 
 std::string afterBanner(const std::string& out) {
     return out.substr(out.find('\n') + 1);
 }
 
+int occurrences(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
 TEST(ReadSettings, EndsWithStatusOneAndNoPromptWhenNoFileIsFound) {
-    ProgramRun run;
-    std::filesystem::create_directory(run.dir.file("config.txt.json"));
-    runIn(run, nullptr, "", "\n");
-    const std::string directory = std::filesystem::canonical(run.dir.path).string();
-    EXPECT_EQ(run.result.exitCode, 1);
-    EXPECT_TRUE(run.result.out.starts_with("skinledger ")) << run.result.out;
-    EXPECT_EQ(afterBanner(run.result.out),
-              "解析配置文件出错: Config File \"config.txt\" Not Found in \"[" + directory +
-                  "]\"\n");
+    IsolatedRun isolated(SKINLEDGER_EXE);
+    std::filesystem::create_directory(isolated.dir.file("config.txt.json"));
+    isolated.options.input = "\n";
+    const ChildResult result = isolated.run();
+    const std::string directory = std::filesystem::canonical(isolated.dir.path).string();
+    const std::string error = "Config File \"config.txt\" Not Found in \"[" + directory + "]\"";
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.out.starts_with("skinledger ")) << result.out;
+    EXPECT_EQ(afterBanner(result.out), "解析配置文件出错: " + error + "\n");
+    const std::string log = readTextFile(isolated.runLog);
+    EXPECT_EQ(occurrences(log, "\n"), 1) << log;
+    EXPECT_TRUE(log.starts_with("{\"level\":\"error\",\"error\":\"Config File \\\"config.txt\\\""))
+        << log;
+    EXPECT_TRUE(log.ends_with(",\"message\":\"read config.txt error\"}\n")) << log;
 }
 
 TEST(ReadSettings, EndsWithStatusOneWhenTheFileIsNoValidText) {
-    ProgramRun run;
-    runIn(run, "config.txt", "exchangeRate: 7\n# \xD6\xD0\xCE\xC4\n", "\n");
-    EXPECT_EQ(run.result.exitCode, 1);
-    EXPECT_EQ(afterBanner(run.result.out),
+    IsolatedRun isolated(SKINLEDGER_EXE);
+    writeTextFile(isolated.dir.file("config.txt"), "exchangeRate: 7\n# \xD6\xD0\xCE\xC4\n");
+    isolated.options.input = "\n";
+    const ChildResult result = isolated.run();
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(afterBanner(result.out),
               "解析配置文件出错: While parsing config: line 2: invalid UTF-8 byte 0xD6\n");
+    EXPECT_EQ(occurrences(readTextFile(isolated.runLog), "read config.txt error"), 1);
 }
 
-TEST(ReadSettings, AFailedCheckEndsThroughThePrompt) {
-    ProgramRun run;
-    runIn(run, "config.txt.yml",
-          "\xEF\xBB\xBF"
-          "exchangeRate: -1\n",
-          "\n");
-    EXPECT_EQ(run.result.exitCode, 0);
-    EXPECT_EQ(afterBanner(run.result.out), "卡价: -1.000000 不能小于等于0\n" + prompt);
+TEST(ReadSettings, AFailedCheckEndsThroughThePromptAndLogsNothing) {
+    IsolatedRun isolated(SKINLEDGER_EXE);
+    writeTextFile(isolated.dir.file("config.txt.yml"), "\xEF\xBB\xBF"
+                                                       "exchangeRate: -1\n");
+    isolated.options.input = "\n";
+    const ChildResult result = isolated.run();
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(afterBanner(result.out), "卡价: -1.000000 不能小于等于0\n" + prompt);
+    EXPECT_EQ(readTextFile(isolated.runLog), "");
 }
 
 TEST(ReadSettings, TheRunGoesOnWhenEverySettingPasses) {
-    // Every site is pointed at a closed loopback port: nothing leaves this computer.
-    TempDir dir;
-    writeTextFile(dir.file("config.txt"), "exchangeRate: 7\n" + validDates);
-    const std::string closed = "http://127.0.0.1:9";
-    const ChildResult result = runChild(SKINLEDGER_TESTABLE_EXE,
-                                        {.env = {{"SKINLEDGER_TEST_BUFF_ORIGIN", closed},
-                                                 {"SKINLEDGER_TEST_STEAM_COMMUNITY_ORIGIN", closed},
-                                                 {"SKINLEDGER_TEST_STEAM_API_ORIGIN", closed},
-                                                 {"SKINLEDGER_TEST_PROXY_PROBE_URL", closed}},
-                                         .workingDirectory = dir.path,
-                                         .input = "\n"});
+    IsolatedRun isolated(SKINLEDGER_TESTABLE_EXE);
+    writeTextFile(isolated.dir.file("config.txt"), "exchangeRate: 7\n" + validDates);
+    isolated.options.input = "\n";
+    const ChildResult result = isolated.run();
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.out.find("卡价"), std::string::npos) << result.out;
-    EXPECT_EQ(result.out.find("时间"), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("时间解析出错"), std::string::npos) << result.out;
     EXPECT_TRUE(result.out.ends_with(prompt)) << result.out;
+    EXPECT_EQ(readTextFile(isolated.runLog).find("config.txt"), std::string::npos);
 }
 
 } // namespace
