@@ -1,0 +1,167 @@
+// Steam purchase history: purchases walked as an object, prices with their fee, the running total
+// in cents, the older-than-steamStart rule, and paging by offset against the loopback fake.
+#include "history/steam_history.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/event_log.hpp"
+#include "common/parse_local_time.hpp"
+#include "support/child_process.hpp"
+#include "support/fake_sites.hpp"
+#include "support/scoped_time_zone.hpp"
+
+namespace {
+
+std::string fixture(const char* name) {
+    return readTextFile(std::string(SKINLEDGER_TESTS_DIR "/fixtures/history/") + name);
+}
+
+Settings startingAt(std::int64_t unixSeconds) {
+    Settings settings;
+    settings.steamStart = parseLocalTime(std::to_string(unixSeconds)).value();
+    return settings;
+}
+
+// Collects the lines that would go to runLog while it lives.
+struct CapturedEvents {
+    std::vector<std::string> lines;
+    CapturedEvents() {
+        setEventSink([this](std::string_view line) { lines.emplace_back(line); });
+    }
+    ~CapturedEvents() { setEventSink({}); }
+};
+
+TEST(SteamPage, RecordsEveryPurchaseAndTellsWhetherAllAreOlder) {
+    struct Case {
+        std::int64_t steamStart;
+        bool allOlder;
+    };
+    const Case cases[] = {
+        {1676000000, false}, // a purchase exactly at steamStart is not older
+        {1676000001, false}, // one purchase is still newer
+        {1677000001, true},  // the one without a time counts as older
+    };
+    for (const Case& c : cases) {
+        Tables tables;
+        tables.purchaseTotal = 45;
+        EXPECT_EQ(steamPage(fixture("purchase_page.json"), startingAt(c.steamStart), tables),
+                  c.allOlder)
+            << c.steamStart;
+        // Recorded whatever the answer; the repeated member name counts once, with its first value.
+        EXPECT_EQ(tables.purchasePrices.size(), 3u);
+        EXPECT_EQ(lookUp(tables.purchasePrices, "29000000001"), 11.5); // (1000 + 150) / 100
+        EXPECT_EQ(lookUp(tables.purchasePrices, "29000000002"), 0.99);
+        EXPECT_EQ(lookUp(tables.purchasePrices, ""), 0.06);
+        EXPECT_EQ(tables.purchaseTotal, 45 + 1150 + 99 + 6);
+    }
+}
+
+TEST(SteamPage, PagesWithoutPurchasesEndPaging) {
+    const char* bodies[] = {
+        "{\"success\":true,\"total_count\":300,\"purchases\":[]}",
+        "{\"success\":true,\"total_count\":300}",
+        "{\"success\":true,\"purchases\":null}",
+        "{\"success\":true,\"purchases\":\"none\"}",
+        "<html>sign in</html>",
+    };
+    for (const char* body : bodies) {
+        Tables tables;
+        EXPECT_TRUE(steamPage(body, startingAt(1600000000), tables)) << body;
+        EXPECT_TRUE(tables.purchasePrices.empty()) << body;
+        EXPECT_EQ(tables.purchaseTotal, 0) << body;
+    }
+}
+
+TEST(SteamPage, LogsOnePurchaseEventPerPurchase) {
+    ScopedTimeZone zone(zoneShanghai);
+    CapturedEvents events;
+    Tables tables;
+    steamPage(fixture("purchase_page.json"), startingAt(1600000000), tables);
+    ASSERT_EQ(events.lines.size(), 3u);
+    const char* fields[] = {
+        R"({"level":"info","amount":"1","newID":"29000000001","paidAmount":1000,"paidFee":150,)"
+        R"("timeSold":"2023-02-22T01:20:00+08:00","time":")",
+        R"({"level":"info","amount":"1","newID":"29000000002","paidAmount":87,"paidFee":12,)"
+        R"("timeSold":"2023-02-10T11:33:20+08:00","time":")",
+        // No time: the time never set.
+        R"({"level":"info","amount":"","newID":"","paidAmount":5,"paidFee":1,)"
+        R"("timeSold":"0001-01-01T00:00:00Z","time":")",
+    };
+    for (const char* expected : fields) {
+        const bool found =
+            std::any_of(events.lines.begin(), events.lines.end(), [&](const std::string& line) {
+                return line.starts_with(expected) && line.ends_with("\"message\":\"purchase\"}\n");
+            });
+        EXPECT_TRUE(found) << expected;
+    }
+}
+
+// One page of the purchase history with a single purchase newer than any steamStart used here.
+std::string purchasePage(int totalCount, const char* newID) {
+    return "{\"success\":true,\"total_count\":" + std::to_string(totalCount) +
+           ",\"purchases\":{\"1\":{\"time_sold\":1677000000,\"paid_amount\":1000,"
+           "\"paid_fee\":150,\"asset\":{\"amount\":\"1\",\"new_id\":\"" +
+           newID + "\"}}}}";
+}
+
+std::string purchaseTarget(int offset) {
+    return "/market/myhistory/render/?query=&start=" + std::to_string(offset) +
+           "&count=100&norender=1";
+}
+
+// A scenario whose trade history is empty and whose purchase history answers at the given offsets.
+void writeScenario(const TempDir& dir, int totalCount, const std::vector<int>& offsets) {
+    std::string routes = "{\"site\":\"api\",\"path\":\"/IEconService/GetTradeHistory/v1/\","
+                         "\"body\":\"{\\\"response\\\":{\\\"more\\\":false}}\"}";
+    for (int offset : offsets) {
+        const std::string file = "page" + std::to_string(offset) + ".json";
+        writeTextFile(dir.file(file), purchasePage(totalCount, std::to_string(offset).c_str()));
+        routes += ",{\"site\":\"community\",\"path\":\"" + purchaseTarget(offset) +
+                  "\",\"body_file\":\"" + file + "\"}";
+    }
+    writeTextFile(dir.file("scenario.json"), "{\"routes\":[" + routes + "]}");
+}
+
+TEST(SteamHistory, PagesByOffsetUntilTheReportedTotal) {
+    struct Case {
+        int totalCount;
+        std::vector<int> offsets; // the requests expected
+        const char* summary;
+    };
+    const Case cases[] = {
+        {250, {0, 100, 200}, "steam历史总记录数是250条 总金额$34.50\n"},
+        {200, {0, 100}, "steam历史总记录数是200条 总金额$23.00\n"},
+        {100, {0}, "steam历史总记录数是100条 总金额$11.50\n"},
+        {7, {0}, "steam历史总记录数是7条 总金额$11.50\n"},
+    };
+    clearProxyEnvironment();
+    CapturedEvents events;
+    for (const Case& c : cases) {
+        TempDir dir;
+        writeScenario(dir, c.totalCount, {0, 100, 200, 300});
+        FakeSites fake({.scenario = dir.path});
+        Sessions sessions = makeSessions(fake.endpoints, fake.clientSettings());
+        Tables tables;
+        tables.steamApiKey = "0123456789ABCDEF0123456789ABCDEF";
+
+        testing::internal::CaptureStdout();
+        steamHistory(sessions, startingAt(1600000000), fake.endpoints, tables);
+        const std::string console = testing::internal::GetCapturedStdout();
+
+        EXPECT_TRUE(console.starts_with("开始获取steam数据\n开始获取steam 第1页交易历史数据"))
+            << console;
+        EXPECT_TRUE(console.ends_with(c.summary)) << console;
+        std::vector<std::string> targets;
+        for (const RecordedRequest& request : fake.requestsTo("community"))
+            targets.push_back(request.target);
+        std::vector<std::string> expected;
+        for (int offset : c.offsets)
+            expected.push_back(purchaseTarget(offset));
+        EXPECT_EQ(targets, expected) << c.totalCount;
+        EXPECT_EQ(lookUp(tables.purchasePrices, std::to_string(c.offsets.back())), 11.5);
+    }
+}
+
+} // namespace

@@ -1,0 +1,167 @@
+// Steam trade history pages: the three table writes per given asset, class names from the
+// descriptions, trade ids beyond 2^53 digit for digit, and the cursor for the next request.
+#include "history/trade_history.hpp"
+
+#include <gtest/gtest.h>
+
+#include "common/parse_local_time.hpp"
+#include "support/child_process.hpp"
+#include "support/fake_sites.hpp"
+
+namespace {
+
+std::string fixture(const char* name) {
+    return readTextFile(std::string(SKINLEDGER_TESTS_DIR "/fixtures/history/") + name);
+}
+
+struct Entry {
+    TextTable Tables::*table;
+    const char* key;
+    const char* value;
+};
+
+TEST(ReadTradePage, RecordsGivenAssetsAndDescriptions) {
+    Tables tables;
+    const TradePage page = readTradePage(fixture("trade_page.json"), tables);
+
+    EXPECT_EQ(page.totalTrades, 120);
+    EXPECT_TRUE(page.more);
+    ASSERT_TRUE(page.lastTrade.has_value());
+    EXPECT_EQ(page.lastTrade->time, 1676900000) << "the last trade of the page is the cursor";
+    EXPECT_EQ(page.lastTrade->tradeID, "5820347862359877520") << "a number beyond 2^53, unrounded";
+
+    const Entry entries[] = {
+        {&Tables::tradedAssets, "29100000001", "29000000001"},
+        {&Tables::assetClasses, "29100000001", "310776560:302028390"},
+        {&Tables::assetClasses, "29000000001", "310776560:302028390"},
+        {&Tables::tradedAssets, "29100000002", "29000000002"},
+        {&Tables::assetClasses, "29000000002", "4141779340:188530139"},
+        // Traded on again in a later trade of the page: the later writes replace the earlier.
+        {&Tables::tradedAssets, "29200000002", "29100000002"},
+        {&Tables::assetClasses, "29200000002", "4141779340:0"},
+        {&Tables::assetClasses, "29100000002", "4141779340:0"},
+        // An asset without ids is recorded under the empty id, its class key the colon alone.
+        {&Tables::tradedAssets, "", ""},
+        {&Tables::assetClasses, "", ":"},
+        {&Tables::classNames, "310776560:302028390", "AK-47 | Redline (Field-Tested)"},
+        {&Tables::classNames, "4141779340:188530139", "M4A1-S | Decimator (Minimal Wear)"},
+        {&Tables::classNames, "4141779340:0", "M4A1-S | Decimator (Minimal Wear) as traded on"},
+        {&Tables::classNames, "999:0", "Operation Breakout Weapon Case"},
+        {&Tables::classNames, ":", "a description without ids"},
+    };
+    for (const Entry& e : entries)
+        EXPECT_EQ(lookUp(tables.*e.table, e.key), e.value) << e.key;
+    // Nothing else: the assets the user received add no entry.
+    EXPECT_EQ(tables.tradedAssets.size(), 4u);
+    EXPECT_EQ(tables.assetClasses.size(), 6u);
+    EXPECT_EQ(tables.classNames.size(), 5u);
+    EXPECT_TRUE(tables.buffItems.empty());
+    EXPECT_TRUE(tables.purchasePrices.empty());
+}
+
+TEST(ReadTradePage, PagesThatAreNotTheExpectedJson) {
+    struct Case {
+        const char* body;
+        std::int64_t totalTrades;
+        bool more;
+        std::optional<TradeCursor> lastTrade;
+        std::size_t tradedAssets;
+    };
+    const Case cases[] = {
+        {"<html><body>Access is denied. Retrying will not help.</body></html>", 0, false, {}, 0},
+        {"", 0, false, {}, 0},
+        {"{\"response\":{}}", 0, false, {}, 0},
+        // No trades while more is true: no cursor, which ends paging.
+        {"{\"response\":{\"total_trades\":3,\"more\":true,\"trades\":[]}}", 3, true, {}, 0},
+        // Ids and times given as strings; a trade without time_init leaves the cursor at 0.
+        {"{\"response\":{\"more\":\"true\",\"total_trades\":\"7\",\"trades\":["
+         "{\"tradeid\":\"11\",\"time_init\":\"1677000000\"},{\"tradeid\":\"12\"}]}}",
+         7, true, TradeCursor{0, "12"}, 0},
+        // A single trade object instead of an array is walked as one trade.
+        {"{\"response\":{\"more\":false,\"trades\":{\"tradeid\":13,\"time_init\":5,"
+         "\"assets_given\":{\"assetid\":\"1\",\"new_assetid\":\"2\"}}}}",
+         0, false, TradeCursor{5, "13"}, 1},
+    };
+    for (const Case& c : cases) {
+        Tables tables;
+        const TradePage page = readTradePage(c.body, tables);
+        EXPECT_EQ(page.totalTrades, c.totalTrades) << c.body;
+        EXPECT_EQ(page.more, c.more) << c.body;
+        ASSERT_EQ(page.lastTrade.has_value(), c.lastTrade.has_value()) << c.body;
+        if (c.lastTrade) {
+            EXPECT_EQ(page.lastTrade->time, c.lastTrade->time) << c.body;
+            EXPECT_EQ(page.lastTrade->tradeID, c.lastTrade->tradeID) << c.body;
+        }
+        EXPECT_EQ(tables.tradedAssets.size(), c.tradedAssets) << c.body;
+    }
+}
+
+TEST(ReadTradePage, AddressCarriesTheCursorAndTheKey) {
+    EXPECT_EQ(tradeHistoryUrl(fixedEndpoints(), {1676900000, "5820347862359877520"}, "ABCDEF"),
+              "https://api.steampowered.com/IEconService/GetTradeHistory/v1/?max_trades=50&"
+              "start_after_time=1676900000&start_after_tradeid=5820347862359877520&"
+              "get_descriptions=1&include_total=1&language=english&key=ABCDEF");
+}
+
+// tradeHistory against the fake: when paging ends, and what each request carries.
+TEST(TradeHistory, EndsOnTheSteamStartTheFlagOrAnEmptyPage) {
+    struct Case {
+        const char* name;
+        const char* firstPage; // the answer to every request
+        const char* steamStart;
+        std::size_t requests;
+        bool printsFirstPage;
+    };
+    const char* olderPage = "{\"response\":{\"total_trades\":2,\"more\":true,\"trades\":["
+                            "{\"tradeid\":\"1\",\"time_init\":1677000000},"
+                            "{\"tradeid\":\"2\",\"time_init\":1600000000}]}}";
+    const Case cases[] = {
+        {"steamStart later than now", olderPage, "2100-01-01 00:00:00", 0, false},
+        {"the page reaches back past steamStart", olderPage, "2021-01-01 00:00:00", 1, true},
+        {"more false",
+         "{\"response\":{\"more\":false,\"trades\":[{\"tradeid\":\"1\","
+         "\"time_init\":1677000000}]}}",
+         "2021-01-01 00:00:00", 1, true},
+        {"no trades while more is true", "{\"response\":{\"more\":true,\"trades\":[]}}",
+         "2021-01-01 00:00:00", 1, true},
+        {"an HTML error page", "<html><body>Forbidden</body></html>", "2021-01-01 00:00:00", 1,
+         true},
+        // The last trade has no time: the cursor "0" cannot be read, so no second request.
+        {"the last trade without time_init",
+         "{\"response\":{\"more\":true,\"trades\":["
+         "{\"tradeid\":\"1\"}]}}",
+         "2021-01-01 00:00:00", 1, true},
+    };
+    clearProxyEnvironment();
+    for (const Case& c : cases) {
+        TempDir dir;
+        writeTextFile(dir.file("page.json"), c.firstPage);
+        writeTextFile(dir.file("scenario.json"),
+                      R"({"routes":[{"site":"api","path":"/IEconService/GetTradeHistory/v1/",)"
+                      R"("body_file":"page.json"}]})");
+        FakeSites fake({.scenario = dir.path});
+        Sessions sessions = makeSessions(fake.endpoints, fake.clientSettings());
+        Tables tables;
+        tables.steamApiKey = "KEY0123456789";
+        Settings settings;
+        settings.steamStart = parseLocalTime(c.steamStart).value();
+
+        testing::internal::CaptureStdout();
+        tradeHistory(sessions, settings, fake.endpoints, tables);
+        const std::string console = testing::internal::GetCapturedStdout();
+
+        const std::vector<RecordedRequest> requests = fake.requestsTo("api");
+        EXPECT_EQ(requests.size(), c.requests) << c.name;
+        if (c.printsFirstPage)
+            EXPECT_TRUE(console.starts_with("开始获取steam 第1页交易历史数据 交易时间是在"))
+                << c.name << ": " << console;
+        else
+            EXPECT_EQ(console, "") << c.name;
+        for (const RecordedRequest& request : requests)
+            EXPECT_TRUE(request.target.find("&start_after_tradeid=0&") != std::string::npos &&
+                        request.target.ends_with("&key=KEY0123456789"))
+                << request.target;
+    }
+}
+
+} // namespace
