@@ -54,8 +54,10 @@ std::optional<std::string> canonicalDomain(std::string_view domain) {
     return toLowerAscii(domain);
 }
 
-bool sameSlot(const StoredCookie& a, const StoredCookie& b) {
-    return a.name == b.name && a.domain == b.domain && a.path == b.path;
+// Name, domain and path, each but the last with its length so that no two slots share a key.
+std::string slotKey(const StoredCookie& cookie) {
+    return std::to_string(cookie.name.size()) + ":" + cookie.name +
+           std::to_string(cookie.domain.size()) + ":" + cookie.domain + cookie.path;
 }
 
 bool expired(const StoredCookie& cookie, std::int64_t nowUnix) {
@@ -65,19 +67,27 @@ bool expired(const StoredCookie& cookie, std::int64_t nowUnix) {
 // A cookie in the same slot as an earlier one takes its place and its insertion order; an
 // expired one only removes the earlier one.
 void store(CookieJar& jar, StoredCookie cookie, std::int64_t nowUnix) {
-    auto old = std::find_if(jar.cookies.begin(), jar.cookies.end(),
-                            [&](const StoredCookie& present) { return sameSlot(present, cookie); });
+    std::string key = slotKey(cookie);
+    const auto old = jar.slots.find(key);
     if (expired(cookie, nowUnix)) {
-        if (old != jar.cookies.end())
-            jar.cookies.erase(old);
+        if (old == jar.slots.end())
+            return;
+        const std::size_t at = old->second;
+        jar.cookies.erase(jar.cookies.begin() + static_cast<std::ptrdiff_t>(at));
+        jar.slots.erase(old);
+        for (auto& [slot, position] : jar.slots)
+            if (position > at)
+                --position;
         return;
     }
-    if (old != jar.cookies.end()) {
-        cookie.order = old->order;
-        *old = std::move(cookie);
+    if (old != jar.slots.end()) {
+        StoredCookie& present = jar.cookies[old->second];
+        cookie.order = present.order;
+        present = std::move(cookie);
         return;
     }
     cookie.order = jar.nextOrder++;
+    jar.slots.emplace(std::move(key), jar.cookies.size());
     jar.cookies.push_back(std::move(cookie));
 }
 

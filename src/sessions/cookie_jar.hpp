@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct StoredCookie {
@@ -22,6 +23,9 @@ struct StoredCookie {
 struct CookieJar {
     std::vector<StoredCookie> cookies;
     std::uint64_t nextOrder = 0;
+    // Where each name, domain and path sits in `cookies`: a cookie export of many thousand
+    // cookies goes in without a search of the whole jar per cookie.
+    std::unordered_map<std::string, std::size_t> slots;
 };
 
 // A cookie from an export file, put in as if the origin's root page had set it; a domain that the
