@@ -1,7 +1,28 @@
 // The browser cookie exports turned into the two clients' jars.
 #pragma once
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "sessions/sessions.hpp"
+
+// One cookie object of an export; a member that is absent or not a string reads as "".
+struct FileCookie {
+    std::string domain;
+    std::string name;
+    std::string value;
+    std::string path;
+    bool operator==(const FileCookie&) const = default;
+};
+
+// The cookies of an export in file order: the elements of the top-level array, or the top-level
+// value alone when it is no array; none for null or white space. An element that is no object
+// is a cookie with every member empty.
+std::vector<FileCookie> readCookieFile(std::string_view text);
+
+// A new jar holding the cookies as if the origin's root page had set them, in file order.
+CookieJar makeFileJar(const std::vector<FileCookie>& cookies, std::string_view origin);
 
 void buffCookies(Sessions& sessions, const Endpoints& endpoints);
 void steamCookies(Sessions& sessions, const Endpoints& endpoints);
