@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -43,6 +44,10 @@ struct ReadResult {
     std::string error; // the system's reason when !ok
 };
 ReadResult readWholeFile(const std::string& path);
+
+// The command line as UTF-8, the program as invoked first. On Windows it is read from the UTF-16
+// command line: the runtime's argv is in the ANSI code page, which mangles a Chinese path.
+std::vector<std::string> commandLineArguments(int argc, char** argv);
 
 // Absolute working directory of the process, or empty when it cannot be had.
 std::string currentDirectory();

@@ -5,28 +5,12 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <windows.h>
 
-#include "platform/win32/wide_text.hpp"
+#include "platform/platform.hpp"
 #include "support/windows_child.hpp"
 
-namespace {
-
-// The runtime's argv is in the ANSI code page; Chinese paths need the UTF-16 command line.
-std::vector<std::string> utf8Arguments() {
-    int count = 0;
-    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    std::vector<std::string> arguments;
-    for (int i = 0; i < count; ++i)
-        arguments.push_back(platform::win32::narrow(wide[i]));
-    LocalFree(wide);
-    return arguments;
-}
-
-} // namespace
-
 int main(int argc, char** argv) {
-    std::vector<std::string> arguments = utf8Arguments();
+    std::vector<std::string> arguments = platform::commandLineArguments(argc, argv);
     if (arguments.size() >= 3 && arguments[1] == "--child")
         return runRegisteredChildMode(arguments[2], {arguments.begin() + 3, arguments.end()});
 

@@ -103,6 +103,10 @@ ReadResult readWholeFile(const std::string& path) {
     return result;
 }
 
+std::vector<std::string> commandLineArguments(int argc, char** argv) {
+    return {argv, argv + argc};
+}
+
 std::string currentDirectory() {
     char buffer[PATH_MAX];
     if (::getcwd(buffer, sizeof buffer) == nullptr)
