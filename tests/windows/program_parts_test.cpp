@@ -1,15 +1,94 @@
-// The program's portable parts running on the Windows seams: console messages, the final prompt
-// and local times read in the computer's zone.
+// The program's portable parts running on the Windows seams: the diagnostic files at start-up,
+// console messages, the final prompt and local times read in the computer's zone.
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "app/diagnostics.hpp"
+#include "app/event_log.hpp"
 #include "common/console.hpp"
 #include "common/parse_local_time.hpp"
 #include "common/point_in_time.hpp"
 #include "common/wait_exit.hpp"
+#include "platform/platform.hpp"
+#include "platform/win32/wide_text.hpp"
 #include "support/windows_child.hpp"
 
 namespace {
+
+using platform::win32::widen;
+
+// Start-up as the program does it, named by the command line as main hands it over; then one event
+// and one line on the standard-error handle. args: "undo" to set UNDO_PANICLOG first.
+int startUpMode(const std::vector<std::string>& args) {
+    if (!args.empty() && args[0] == "undo")
+        _putenv_s("UNDO_PANICLOG", "1");
+    const std::string invokedAs = platform::commandLineArguments(__argc, __argv).at(0);
+    if (!startDiagnostics(invokedAs.c_str()))
+        return 1;
+    logEvent(LogLevel::info, {}, "started");
+    const char report[] = "crash report\n";
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), report, sizeof report - 1, &written, nullptr);
+    return 0;
+}
+ChildMode startUpChild("start-up", startUpMode);
+
+std::string contentsOf(const std::string& path) {
+    platform::ReadResult read = platform::readWholeFile(path);
+    return read.ok ? read.bytes : "<" + read.error + ">";
+}
+
+// A copy of this executable under a Chinese name, started from a working directory of its own.
+WindowsChildResult startCopy(const std::string& directory, const std::string& workingDirectory,
+                             const std::vector<std::string>& args = {}) {
+    std::string copy = platform::joinPath(directory, "利润工具.exe");
+    CopyFileW(widen(platform::executablePath()).c_str(), widen(copy).c_str(), TRUE);
+    WindowsChildOptions options;
+    options.program = copy;
+    options.workingDirectory = workingDirectory;
+    return runChildMode("start-up", args, options);
+}
+
+TEST(ProgramPartsWin32, RunLogNextToTheExecutableCrashLogInTheWorkingDirectory) {
+    WindowsTempDir outsideTemporary("C:\\");
+    WindowsTempDir working;
+    ASSERT_FALSE(outsideTemporary.path.empty());
+    WindowsChildResult child = startCopy(outsideTemporary.path, working.path);
+    EXPECT_EQ(child.exitCode, 0u) << child.out;
+    EXPECT_EQ(child.err, "");
+    std::string runLog = contentsOf(outsideTemporary.file("利润工具.exe.log"));
+    EXPECT_NE(runLog.find("\"started\""), std::string::npos) << runLog;
+    EXPECT_EQ(contentsOf(working.file("crash.log")), "crash report\n");
+}
+
+TEST(ProgramPartsWin32, UndoPanicLogLeavesStandardErrorWhereItWas) {
+    WindowsTempDir outsideTemporary("C:\\");
+    WindowsTempDir working;
+    WindowsChildResult child = startCopy(outsideTemporary.path, working.path, {"undo"});
+    EXPECT_EQ(child.exitCode, 0u) << child.out;
+    EXPECT_EQ(child.err, "crash report\n");
+    EXPECT_EQ(contentsOf(working.file("crash.log")), "");
+}
+
+// Run from inside the temporary directory (an archive the Explorer unpacked), the log goes to the
+// directory fixed by the build.
+TEST(ProgramPartsWin32, RunLogFromInsideTheTemporaryDirectoryGoesToTheFallback) {
+    const std::string fallback = SKINLEDGER_FALLBACK_LOG_DIR;
+    const std::string runLogPath = platform::joinPath(fallback, "利润工具.exe.log");
+    CreateDirectoryW(widen(fallback).c_str(), nullptr);
+    WindowsTempDir insideTemporary;
+    WindowsTempDir working;
+    WindowsChildResult child = startCopy(insideTemporary.path, working.path);
+    EXPECT_EQ(child.exitCode, 0u) << child.out;
+    EXPECT_EQ(platform::pathKind(insideTemporary.file("利润工具.exe.log")),
+              platform::PathKind::missing);
+    std::string runLog = contentsOf(runLogPath);
+    EXPECT_NE(runLog.find("\"started\""), std::string::npos) << runLog;
+    platform::removeFile(runLogPath);
+    RemoveDirectoryW(widen(fallback).c_str());
+}
 
 int waitExitMode(const std::vector<std::string>&) {
     printLine("没有找到cookies_buff.txt");
