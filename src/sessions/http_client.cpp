@@ -126,6 +126,8 @@ HopResult requestOnce(HttpClient& client, const std::string& url, const HeaderSe
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, lines.list);
     // An empty text switches curl's own reading of the proxy variables off; we read them above.
     curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());
+    // curl would still read NO_PROXY itself, and so let it exempt hosts from a fixed proxy too.
+    curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
     // curl's own default for a proxy without a port is 1080; the scheme's usual port is meant.
     curl_easy_setopt(curl, CURLOPT_PROXYPORT, static_cast<long>(platform::defaultProxyPort(proxy)));
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(remaining.count()));

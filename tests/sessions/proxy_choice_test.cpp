@@ -160,6 +160,23 @@ TEST(SetProxyOnTheWire, SteamClientGoesThroughTheProxyAndBuffClientDoesNot) {
     }
 }
 
+// The exception list of the proxy variables belongs to the environment's proxy, not to a fixed one.
+TEST(SetProxyOnTheWire, AFixedProxyServesEveryHostWhateverNoProxySays) {
+    clearProxyEnvironment();
+    FakeSites fake({.scenario = scenarioDir, .proxy = true});
+    Sessions sessions = makeSessions(fake.endpoints, fake.clientSettings());
+    setProxy(sessions, fake.proxyPort, fake.endpoints);
+    for (const char* variable : {"NO_PROXY", "no_proxy"}) {
+        SCOPED_TRACE(variable);
+        setVariables({{variable, "*"}});
+        const auto before = fake.requestsTo("proxy").size();
+        EXPECT_EQ(get(sessions.steamClient, fake.endpoints.steamCommunityOrigin + "/my/").body,
+                  "community");
+        EXPECT_EQ(fake.requestsTo("proxy").size() - before, 1u);
+    }
+    clearProxyEnvironment();
+}
+
 // Without a fixed proxy both clients follow the proxy variables, upper case included, and
 // their exceptions.
 TEST(SetProxyOnTheWire, ClientsFollowTheEnvironmentByDefault) {
