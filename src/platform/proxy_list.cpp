@@ -141,7 +141,7 @@ std::optional<ProxyEndpoint> pickFromProxyList(std::string_view list, std::strin
     }
     if (!chosen)
         return std::nullopt;
-    return parseProxyAddress(*chosen, 8443);
+    return parseProxyAddress(*chosen, lookupDefaultProxyPort);
 }
 
 bool matchesBypassList(std::string_view list, std::string_view host) {

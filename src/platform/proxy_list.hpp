@@ -9,6 +9,10 @@
 
 namespace platform {
 
+// The port the system proxy lookup gives a proxy address that names none, whichever source found
+// it.
+inline constexpr int lookupDefaultProxyPort = 8443;
+
 // The port of a proxy address that names none: the usual port of the scheme written in front of
 // it ("https://" 443, "socks...://" 1080), 80 otherwise.
 int defaultProxyPort(std::string_view proxyAddress);
@@ -23,7 +27,8 @@ std::optional<ProxyEndpoint> parseProxyAddress(std::string_view text, int defaul
 bool matchesNoProxy(std::string_view list, std::string_view host, int port);
 
 // A Windows proxy list ("host:port", "http=host:port;https=host:port"): of the entries that count
-// for the scheme (the scheme's own and those without "="), the last; 8443 when it names no port.
+// for the scheme (the scheme's own and those without "="), the last; lookupDefaultProxyPort when it
+// names no port.
 std::optional<ProxyEndpoint> pickFromProxyList(std::string_view list, std::string_view scheme);
 
 // A Windows bypass list (";"-separated): "<local>" matches a host without a dot, "*" matches any

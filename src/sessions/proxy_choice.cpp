@@ -48,7 +48,7 @@ std::optional<platform::ProxyEndpoint> systemProxyLookup(const std::string& targ
     std::optional<UrlParts> target = parseUrl(targetUrl);
     std::string value = firstSet("HTTP_PROXY", "http_proxy");
     if (!value.empty() && target && !exempted(*target))
-        if (auto found = platform::parseProxyAddress(value, platform::defaultProxyPort(value)))
+        if (auto found = platform::parseProxyAddress(value, platform::lookupDefaultProxyPort))
             return found;
     return platform::systemProxySettings(targetUrl);
 }
