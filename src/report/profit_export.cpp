@@ -82,7 +82,9 @@ std::string saveWorkbook(Workbook& book, const std::string& workingDirectory,
         saveReplacing(platform::joinPath(workingDirectory, fileName), archive.pieces);
     if (!failure)
         return {};
-    static constexpr const char* verbs[] = {"open", "write", "close", "rename"};
+    // A target that cannot be replaced (read-only, held open by a spreadsheet program) is, to the
+    // user, a file that cannot be opened for writing.
+    static constexpr const char* verbs[] = {"open", "write", "close", "open"};
     return std::string(verbs[static_cast<int>(failure->step)]) + " " + fileName + ": " +
            failure->reason;
 }

@@ -1,9 +1,16 @@
 // The profit workbook: rounding, the fee arithmetic, linking, file names and the saved rows.
 #include "report/profit_export.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <limits>
+#include <regex>
+
+#include "app/event_log.hpp"
+#include "support/child_process.hpp"
+#include "support/workbook_reader.hpp"
 
 namespace {
 
@@ -164,6 +171,172 @@ TEST(LinkSale, EmptyIdsAreOrdinaryKeys) {
     EXPECT_TRUE(row.linked);
     EXPECT_EQ(row.purchasePrice, 5);
     EXPECT_EQ(row.englishName, "Sticker");
+}
+
+TEST(WorkbookFileName, ReplacesWhatWindowsForbidsAndAppendsTheLocalTime) {
+    struct Case {
+        std::string nickname;
+        std::string fileName;
+    };
+    const Case cases[] = {
+        {"买家", "买家 2023-02-02 03-04-05.xlsx"},
+        {"", " 2023-02-02 03-04-05.xlsx"},
+        {"a<b>c:d\"e/f\\g|h?i*j", "a_b_c_d_e_f_g_h_i_j 2023-02-02 03-04-05.xlsx"},
+        {std::string("\0nul\x01\ttab\n\x1f.\x7f", 13), "_nul__tab__.\x7f 2023-02-02 03-04-05.xlsx"},
+        {"..", ".. 2023-02-02 03-04-05.xlsx"},
+    };
+    // 2023-02-02 03:04:05 at eight hours east of UTC.
+    const PointInTime localTime{1675278245, 0, 8 * 3600};
+    for (const Case& c : cases)
+        EXPECT_EQ(workbookFileName(c.nickname, localTime), c.fileName) << c.nickname;
+}
+
+struct ExportOutcome {
+    std::string printed;
+    std::vector<std::string> events;
+    std::vector<std::string> files; // what the working directory holds afterwards
+};
+
+ExportOutcome runExport(const Tables& tables, double exchangeRate, const std::string& directory) {
+    ExportOutcome outcome;
+    setEventSink([&](std::string_view line) { outcome.events.emplace_back(line); });
+    Settings settings;
+    settings.exchangeRate = exchangeRate;
+    testing::internal::CaptureStdout();
+    exportReport(tables, settings, directory);
+    outcome.printed = testing::internal::GetCapturedStdout();
+    setEventSink(nullptr);
+    if (std::filesystem::is_directory(directory))
+        for (const auto& entry : std::filesystem::directory_iterator(directory))
+            outcome.files.push_back(entry.path().filename().string());
+    std::sort(outcome.files.begin(), outcome.files.end());
+    return outcome;
+}
+
+// True when `name` is the nickname, a blank, a local time text and ".xlsx".
+bool isWorkbookNameFor(const std::string& name, const std::string& nickname) {
+    static const std::regex timeText(
+        " [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}-[0-9]{2}-[0-9]{2}\\.xlsx");
+    return name.starts_with(nickname) && std::regex_match(name.substr(nickname.size()), timeText);
+}
+
+std::string countLine(std::size_t sales) {
+    return "buff指定时间内历史总记录数是" + std::to_string(sales) + "条,无法匹配上的会自动跳过\n";
+}
+
+TEST(ExportReport, OneRowPerSaleLinkedOrNot) {
+    Tables tables = linkedTables(12.34);
+    tables.buffNickname = "卖家/a\\b:c";
+    tables.buffItems = {
+        {"B", 100, "AK-47 | 红线", "2023-02-22 12:34:56", "https://buff.example/goods/1"},
+        {"C", 20, "贴纸", "2023-02-21 01:02:03", "https://buff.example/goods/2"},
+    };
+    TempDir dir;
+    ExportOutcome outcome = runExport(tables, 6.5, dir.path);
+
+    ASSERT_EQ(outcome.files.size(), 1u);
+    const std::string& name = outcome.files[0];
+    EXPECT_TRUE(isWorkbookNameFor(name, "卖家_a_b_c")) << name;
+    EXPECT_EQ(outcome.printed, "开始导出利润报表，文件名为" + name + "\n" + countLine(2));
+    ASSERT_EQ(outcome.events.size(), 1u);
+    EXPECT_NE(outcome.events[0].find("\"level\":\"error\",\"assetID\":\"C\",\"secondAssetID\":\"\","
+                                     "\"buffPrice\":20,"),
+              std::string::npos)
+        << outcome.events[0];
+    EXPECT_NE(outcome.events[0].find("\"message\":\"empty buff item\""), std::string::npos);
+
+    WorkbookContents contents = readWorkbook(dir.file(name));
+    ASSERT_EQ(contents.error, "");
+    EXPECT_EQ(contents.sheetNames, std::vector<std::string>{"Sheet1"});
+    // Every cell of A to K, texts as "s:..." and numbers as the reader's numeral.
+    const std::vector<std::string> expected = {
+        "s:名称", "s:英文名", "s:steam购入价格(美元)", "s:卡价", "s:steam购入价格(人民币)",
+        "s:buff销售价格(人民币)", "s:纯利润(已扣除手续费)", "s:纯利润率(已扣除手续费)",
+        "s:成交时间", "s:buff链接", "s:备注",
+        // linked
+        "s:AK-47 | 红线", "s:AK-47 | Redline (Field-Tested)", "n:12.34", "n:6.5", "n:80.21",
+        "n:100", "n:16.32", "n:20.34", "s:2023-02-22 12:34:56", "s:https://buff.example/goods/1",
+        "s:",
+        // not linked
+        "s:贴纸", "s:", "n:0", "n:6.5", "n:0", "n:20", "n:0", "n:0", "s:2023-02-21 01:02:03",
+        "s:https://buff.example/goods/2",
+        "s:获取不到交易记录，饰品购买渠道不是来自于steam市场，请自行处理"};
+    std::vector<std::string> read;
+    for (const WorkbookCell& cell : contents.cells)
+        read.push_back((cell.kind == WorkbookCell::Kind::text     ? "s:"
+                        : cell.kind == WorkbookCell::Kind::number ? "n:"
+                                                                  : "?:") +
+                       cell.text);
+    EXPECT_EQ(read, expected);
+}
+
+TEST(ExportReport, NoSalesGiveTheHeaderRowOnly) {
+    Tables tables;
+    TempDir dir;
+    ExportOutcome outcome = runExport(tables, 7, dir.path);
+    ASSERT_EQ(outcome.files.size(), 1u);
+    EXPECT_TRUE(isWorkbookNameFor(outcome.files[0], "")) << outcome.files[0];
+    EXPECT_EQ(outcome.printed,
+              "开始导出利润报表，文件名为" + outcome.files[0] + "\n" + countLine(0));
+    WorkbookContents contents = readWorkbook(dir.file(outcome.files[0]));
+    ASSERT_EQ(contents.error, "");
+    ASSERT_EQ(contents.cells.size(), 11u);
+    EXPECT_EQ(contents.cells.back().ref, "K1");
+}
+
+TEST(ExportReport, NamesLongerThan207BytesAreRefusedBeforeAnythingIsWritten) {
+    // 60 characters of three bytes each: 180 bytes, then the rest in single bytes.
+    std::string wide;
+    for (int i = 0; i < 60; ++i)
+        wide += "名";
+    struct Case {
+        std::string nickname;
+        bool written;
+    };
+    const Case cases[] = {{wide + "ab", true}, {wide + "abc", false}};
+    for (const Case& c : cases) {
+        Tables tables;
+        tables.buffNickname = c.nickname;
+        TempDir dir;
+        ExportOutcome outcome = runExport(tables, 7, dir.path);
+        EXPECT_EQ(outcome.files.size(), c.written ? 1u : 0u) << c.nickname.size();
+        const std::string refusal = "file path length exceeds maximum limit\n";
+        EXPECT_EQ(outcome.printed.ends_with(countLine(0) + refusal), !c.written) << outcome.printed;
+    }
+}
+
+TEST(ExportReport, ASaveThatCannotOpenItsFileSaysSo) {
+    Tables tables;
+    tables.buffNickname = "nick";
+    TempDir dir;
+    const std::string missing = dir.file("missing");
+    ExportOutcome outcome = runExport(tables, 7, missing);
+    std::smatch name;
+    ASSERT_TRUE(std::regex_search(outcome.printed, name, std::regex("文件名为(nick [^\n]*)\n")))
+        << outcome.printed;
+    EXPECT_TRUE(outcome.printed.ends_with(countLine(0) + "open " + name[1].str() +
+                                          ": No such file or directory\n"))
+        << outcome.printed;
+    EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+TEST(ExportReport, AFileThatCannotBeReplacedIsReportedAsNotOpened) {
+    // A directory standing where the workbook goes cannot be replaced by it; one for this second
+    // and the next two, whichever the stage's clock reads.
+    Tables tables;
+    tables.buffNickname = "nick";
+    TempDir dir;
+    PointInTime time = localNow();
+    for (int later = 0; later < 3; ++later, ++time.seconds)
+        std::filesystem::create_directories(dir.file(workbookFileName("nick", time)) + "/inside");
+    ExportOutcome outcome = runExport(tables, 7, dir.path);
+    std::smatch name;
+    ASSERT_TRUE(std::regex_search(outcome.printed, name, std::regex("文件名为(nick [^\n]*)\n")))
+        << outcome.printed;
+    EXPECT_TRUE(outcome.printed.ends_with("open " + name[1].str() + ": Is a directory\n"))
+        << outcome.printed;
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file(name[1].str()) + "/inside"));
+    EXPECT_EQ(outcome.files.size(), 3u);
 }
 
 } // namespace
