@@ -1,11 +1,13 @@
-// Cookie exports in-process: how a file's text becomes a list of cookies, and what the jar made
-// from them sends.
+// Cookie exports: in-process, how a file's text becomes a list of cookies and what the jar made
+// from them sends; as child runs against the fake sites, the stops and what reaches the sites.
 #include "sessions/cookie_files.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "support/site_run.hpp"
 
 // Found by argument-dependent look-up, hence outside the unnamed namespace.
 void PrintTo(const FileCookie& c, std::ostream* out) {
@@ -66,6 +68,171 @@ TEST(CookieFiles, MakeAJarAsTheSitesRootPageWouldSetThem) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(cookieHeader(jar, c.url, 0), c.header) << c.url;
+}
+
+const char* const missingFile = nullptr;
+
+TEST(CookieFilesRun, BuffExportStops) {
+    const char* const emptyMessage = "cookies_buff.txt数据为空，请检查";
+    const char* const wrongSite = "cookies文件不对，请确保在buff页面上导出cookies";
+    struct Case {
+        const char* file;
+        const char* message;
+    };
+    const Case cases[] = {
+        {missingFile, emptyMessage},
+        {"", emptyMessage},
+        {R"([{"domain":"fake163.localhost","name":"a","value":"1"}])", wrongSite},
+        {R"([{"domain":".FAKE163.localhost","name":"a","value":"1"}])", wrongSite},
+        {R"([{"name":"a","value":"1","path":"/"}])", wrongSite},
+        {R"([{}])", wrongSite},
+        {R"([{"domain":".fake163.localhost","name":"a","value":"1"},"text"])", wrongSite},
+        {R"({"domain":".example.com","name":"a","value":"1"})", wrongSite},
+    };
+    for (const Case& c : cases) {
+        SiteRun run;
+        if (c.file != missingFile)
+            run.write("cookies_buff.txt", c.file);
+        const ChildResult child = run.go();
+        const std::string label = c.file == missingFile ? "(no file)" : c.file;
+        EXPECT_EQ(child.exitCode, 0) << label;
+        EXPECT_EQ(outputFrom(child.out, c.message), c.message + ("\n" + exitPrompt)) << label;
+        EXPECT_TRUE(run.fake->requests().empty()) << label;
+    }
+}
+
+// No usable cookie is no failure of the file: the account check goes out without cookies.
+TEST(CookieFilesRun, BuffExportWithoutUsableCookiesReachesTheAccountCheck) {
+    std::string randomBytes(4096, '\0');
+    for (std::size_t i = 0; i < randomBytes.size(); ++i)
+        randomBytes[i] = static_cast<char>((i * 2654435761u) >> 11);
+    const std::string files[] = {
+        " \r\n",
+        "null",
+        randomBytes,
+        R"([{"domain":"other.fake163.localhost","name":"a","value":"1","path":"/"}])",
+    };
+    const std::string route =
+        R"([{"site":"buff","path":"/account/api/user/info","body":"{\"code\":\"Login Required\"}"}])";
+    for (const std::string& file : files) {
+        SiteRun run(route);
+        run.write("cookies_buff.txt", file);
+        const ChildResult child = run.go();
+        const std::string message =
+            "获取不到账号ID，或重试执行程序，如果无效，请重新导出buff cookies，错误消息:{\"code\":"
+            "\"Login Required\"}";
+        EXPECT_EQ(outputFrom(child.out, "获取不到账号ID"), message + "\n" + exitPrompt) << file;
+        const auto requests = run.fake->requestsTo("buff");
+        ASSERT_EQ(requests.size(), 1u) << file;
+        EXPECT_FALSE(requests[0].has("Cookie")) << file;
+        EXPECT_EQ(requests[0].header("X-Requested-With"), "XMLHttpRequest") << file;
+    }
+}
+
+TEST(CookieFilesRun, BuffCookiesGoOutAsTheSitesRootPageWouldHaveSetThem) {
+    SiteRun run;
+    run.write("cookies_buff.txt", R"([
+        {"domain":".fake163.localhost","name":"session","value":"s1","path":"/",
+         "expirationDate":1000000000,"secure":true,"httpOnly":true,"sameSite":"strict"},
+        {"domain":".fake163.localhost","name":"market","value":"m","path":"/market"},
+        {"domain":".fake163.localhost","name":"noPath","value":"p"},
+        {"domain":".fake163.localhost","name":"twice","value":"first","path":"/"},
+        {"domain":".fake163.localhost","name":"twice","value":"second","path":"/"},
+        {"domain":"other.fake163.localhost","name":"sibling","value":"x","path":"/"}])");
+    const ChildResult child = run.go();
+    EXPECT_NE(child.out.find("buff账号信息 昵称: nick 手机号: 138****0000\n"), std::string::npos)
+        << child.out;
+    const auto requests = run.fake->requestsTo("buff");
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests[0].target, "/account/api/user/info");
+    EXPECT_EQ(requests[0].header("Cookie"), "session=s1; noPath=p; twice=second");
+}
+
+TEST(CookieFilesRun, ATenMegabyteBuffExportIsReadWhole) {
+    std::string file = "[";
+    for (int i = 0; file.size() < 10'000'000; ++i)
+        file += R"({"domain":".fake163.localhost","name":"c)" + std::to_string(i) +
+                R"(","value":"0123456789abcdef0123456789abcdef","path":"/elsewhere"},)";
+    file += R"({"domain":".fake163.localhost","name":"session","value":"last","path":"/"}])";
+    SiteRun run;
+    run.write("cookies_buff.txt", file);
+    const ChildResult child = run.go();
+    EXPECT_NE(child.out.find("buff账号信息 昵称: nick"), std::string::npos) << child.out;
+    const auto requests = run.fake->requestsTo("buff");
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests[0].header("Cookie"), "session=last");
+}
+
+TEST(CookieFilesRun, SteamExportStops) {
+    const std::string emptyMessage = "cookies_steam.txt数据为空，请检查\n";
+    // The prompt follows this message on the same line.
+    const std::string noSessionID = "steam cookies sessionID为空，请确保cookies正确";
+    struct Case {
+        const char* file;
+        std::string output;
+    };
+    const Case cases[] = {
+        {missingFile, emptyMessage},
+        {"", emptyMessage},
+        {R"([{"domain":"steamcommunity.localhost","name":"a","value":"1"}])", noSessionID},
+        {R"([{"name":"sessionid","value":"v"},{"name":"sessionid","value":""}])", noSessionID},
+        {R"([{"name":"sessionID","value":"v"}])", noSessionID},
+        {R"([{"name":"sessionid"}])", noSessionID},
+        {"\x01\x02garbage", noSessionID},
+        {" ", noSessionID},
+    };
+    for (const Case& c : cases) {
+        SiteRun run;
+        run.write("cookies_buff.txt", buffCookieFile);
+        if (c.file != missingFile)
+            run.write("cookies_steam.txt", c.file);
+        const ChildResult child = run.go();
+        const std::string label = c.file == missingFile ? "(no file)" : c.file;
+        EXPECT_EQ(child.exitCode, 0) << label;
+        EXPECT_EQ(outputFrom(child.out, c.output), c.output + exitPrompt) << label;
+        EXPECT_TRUE(run.fake->requestsTo("community").empty()) << label;
+    }
+}
+
+TEST(CookieFilesRun, SteamExportOfTheStoreSiteStops) {
+    const char* const files[] = {
+        R"([{"domain":".steampowered.localhost","name":"sessionid","value":"v"}])",
+        R"([{"domain":"steamcommunity.localhost","name":"sessionid","value":"steampowered.localhost"}])",
+    };
+    for (const char* file : files) {
+        SiteRun run;
+        run.write("cookies_buff.txt", buffCookieFile);
+        run.write("cookies_steam.txt", file);
+        const ChildResult child = run.go();
+        const std::string message = "cookies导出的域名是steampowered.localhost，应该从" +
+                                    run.fake->endpoints.steamCommunityOrigin + "导出\n";
+        EXPECT_EQ(outputFrom(child.out, "cookies导出的域名是"), message + exitPrompt) << file;
+    }
+}
+
+TEST(CookieFilesRun, SteamCookiesThatPassTheSessionIDTest) {
+    struct Case {
+        const char* file;
+        const char* cookieHeader;
+    };
+    const Case cases[] = {
+        {R"({"name":"sessionid","value":"one"})", "sessionid=one"},
+        {R"([{"name":"sessionid","value":""},{"name":"sessionid","value":"v"}])", "sessionid=v"},
+        {R"([{"domain":"foreign.example","name":"sessionid","value":"v"},
+             {"domain":".steamcommunity.localhost","name":"login","value":"l","path":"/dev"}])",
+         "login=l"},
+    };
+    for (const Case& c : cases) {
+        SiteRun run;
+        run.write("cookies_buff.txt", buffCookieFile);
+        run.write("cookies_steam.txt", c.file);
+        const ChildResult child = run.go();
+        EXPECT_NE(child.out.find("steam账号信息 "), std::string::npos) << c.file << child.out;
+        const auto requests = run.fake->requestsTo("community");
+        ASSERT_FALSE(requests.empty()) << c.file;
+        EXPECT_EQ(requests[0].target, "/dev/apikey");
+        EXPECT_EQ(requests[0].header("Cookie"), c.cookieHeader) << c.file;
+    }
 }
 
 } // namespace
