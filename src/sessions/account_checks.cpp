@@ -1,5 +1,61 @@
-// Placeholder until this stage is built.
+// The two account checks: BUFF's user API and the Steam Web API key page, one request each.
 #include "sessions/account_checks.hpp"
 
-void checkBuffAccount(Sessions&, const Endpoints&, Tables&) {}
-void checkSteamAccount(Sessions&, const Endpoints&, Tables&) {}
+#include "app/event_log.hpp"
+#include "common/console.hpp"
+#include "common/html.hpp"
+#include "common/json_reading.hpp"
+#include "common/masked_key.hpp"
+#include "common/wait_exit.hpp"
+
+std::string apiKeyOf(std::string_view paragraph) {
+    constexpr std::string_view separator = ": ";
+    const std::size_t first = paragraph.find(separator);
+    if (first == std::string_view::npos)
+        return {};
+    const std::string_view rest = paragraph.substr(first + separator.size());
+    return rest.find(separator) == std::string_view::npos ? std::string(rest) : std::string();
+}
+
+void checkBuffAccount(Sessions& sessions, const Endpoints& endpoints, Tables& tables) {
+    const Response response =
+        get(sessions.buffClient, endpoints.buffOrigin + "/account/api/user/info",
+            &sessions.buffHeaders);
+    const JsonDocument answer = parseJson(response.body);
+    // A number passes as well as a string: its text form is its literal.
+    if (textForm(jsonAt(answer.root, "data.id")).empty()) {
+        logEvent(LogLevel::error, {{"resp", response.body}}, "buffID is empty");
+        printLine("获取不到账号ID，或重试执行程序，如果无效，请重新导出buff cookies，错误消息:" +
+                  response.body);
+        waitExit();
+    }
+    tables.buffNickname = stringContent(jsonAt(answer.root, "data.nickname"));
+    const std::string mobile = stringContent(jsonAt(answer.root, "data.mobile"));
+    printLine("buff账号信息 昵称: " + tables.buffNickname + " 手机号: " + mobile);
+}
+
+void checkSteamAccount(Sessions& sessions, const Endpoints& endpoints, Tables& tables) {
+    const Response response =
+        get(sessions.steamClient, endpoints.steamCommunityOrigin + "/dev/apikey",
+            &sessions.steamHeaders);
+    const HtmlDocument page = parseHtml(response.body);
+    xmlNode* root = documentNode(page);
+    const std::string nickname = getText(root, "//span[@id=\"account_pulldown\"]");
+    const std::string accountName = getText(root, "//span[@class=\"persona online\"]");
+    const std::string keyParagraph = getText(root, "//div[@id=\"bodyContents_ex\"]/p");
+    tables.steamApiKey = apiKeyOf(keyParagraph);
+    // From here on a crash report shows the key masked too.
+    setSecretForMasking(tables.steamApiKey);
+    const std::string& key = tables.steamApiKey;
+    if (accountName.empty() || key.empty()) {
+        logEvent(LogLevel::error, {{"resp", maskKeyIn(response.body, key)}}, "steamID is empty");
+        // The message stays one literal, as the user sees it.
+        // clang-format off
+        printLine("获取不到账号名或Steam Web API Key，请检查代理或重试执行程序，如果无效，请重新导出steam cookies");
+        // clang-format on
+        waitExit();
+    }
+    // Names come from the same page as the key, so they are masked like the page.
+    printLine("steam账号信息 昵称: " + maskKeyIn(nickname, key) +
+              " 账号名: " + maskKeyIn(accountName, key) + " Steam Web API Key: " + maskKey(key));
+}

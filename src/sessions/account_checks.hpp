@@ -1,8 +1,15 @@
 // Proof that each cookie file carries a logged-in session; picks up the nickname and the API key.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "history/tables.hpp"
 #include "sessions/sessions.hpp"
+
+// The key of the API key page's paragraph "Key: <key>": the text after ": " when the paragraph
+// holds exactly one; "" otherwise.
+std::string apiKeyOf(std::string_view paragraph);
 
 void checkBuffAccount(Sessions& sessions, const Endpoints& endpoints, Tables& tables);
 void checkSteamAccount(Sessions& sessions, const Endpoints& endpoints, Tables& tables);

@@ -1,0 +1,206 @@
+// The account checks: the key paragraph in-process; the checks themselves as child runs against
+// the fake sites, with what they print, log and send, and the key never shown in the clear.
+#include "sessions/account_checks.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "app/event_log.hpp"
+#include "support/site_run.hpp"
+
+namespace {
+
+TEST(AccountChecks, TakesTheKeyFromAParagraphWithExactlyOneSeparator) {
+    struct Case {
+        const char* paragraph;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"Key: 0123456789ABCDEF", "0123456789ABCDEF"},
+        {"密钥: ABC", "ABC"},
+        {"Key: ", ""},
+        {"Key:ABC", ""},
+        {"Key ABC", ""},
+        {"", ""},
+        {"Key: A: B", ""},
+        {"Key: : ", ""},
+        {"Key:: ABC", "ABC"},
+        {"Key:  ABC", " ABC"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(apiKeyOf(c.paragraph), c.key) << c.paragraph;
+}
+
+// The line of runLog with the given message, its time taken out.
+std::string eventLine(const std::string& runLog, const std::string& message) {
+    std::istringstream lines(runLog);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("\"message\":\"" + message + "\"") != std::string::npos) {
+            const std::size_t time = line.find(",\"time\":\"");
+            return line.erase(time, line.find('"', time + 9) + 1 - time) + "\n";
+        }
+    return "no event " + message;
+}
+
+std::string expectedEvent(const std::string& resp, const std::string& message) {
+    return eventLine(encodeEvent(LogLevel::error, {{"resp", resp}}, PointInTime{}, message),
+                     message);
+}
+
+SiteRun& withCookies(SiteRun& run) {
+    run.write("cookies_buff.txt", buffCookieFile);
+    run.write("cookies_steam.txt", steamCookieFile);
+    return run;
+}
+
+const std::string buffFailure =
+    "获取不到账号ID，或重试执行程序，如果无效，请重新导出buff cookies，错误消息:";
+
+TEST(AccountChecksRun, BuffAnswersWithoutAnAccountID) {
+    const std::string htmlPage = "<html>\n<body><h1>502 Bad Gateway</h1></body>\n</html>\n";
+    struct Case {
+        std::string route; // the user info route's answer members
+        std::string body;  // the body that the message and the event show
+    };
+    const Case cases[] = {
+        {R"("body":"{\"code\":\"OK\",\"data\":{\"id\":\"\",\"nickname\":\"n\"}}")",
+         R"({"code":"OK","data":{"id":"","nickname":"n"}})"},
+        {R"("body":"{\"code\":\"OK\",\"data\":{\"id\":null}}")",
+         R"({"code":"OK","data":{"id":null}})"},
+        {R"("status":502,"body_file":"error.html")", htmlPage},
+        {R"("body":"")", ""},
+        {R"("close_without_answer":true)", ""},
+        {R"("body_file":"user_info.json","cut_body_at":10)", ""},
+        {R"("redirect_to":"/account/api/user/info")", ""},
+    };
+    for (const Case& c : cases) {
+        SiteRun run(R"([{"site":"buff","path":"/account/api/user/info",)" + c.route + "}]",
+                    {{"error.html", htmlPage}});
+        const ChildResult child = withCookies(run).go();
+        EXPECT_EQ(child.exitCode, 0) << c.route;
+        EXPECT_EQ(outputFrom(child.out, buffFailure), buffFailure + c.body + "\n" + exitPrompt)
+            << c.route;
+        EXPECT_EQ(eventLine(run.runLog(), "buffID is empty"),
+                  expectedEvent(c.body, "buffID is empty"))
+            << c.route;
+    }
+}
+
+TEST(AccountChecksRun, BuffAccountLine) {
+    struct Case {
+        const char* answer;
+        const char* line;
+    };
+    const Case cases[] = {
+        {R"({"data":{"id":1234,"nickname":"昵称一","mobile":"138"}})",
+         "buff账号信息 昵称: 昵称一 手机号: 138\n"},
+        {R"({"data":{"id":"U1","mobile":"138"}})", "buff账号信息 昵称:  手机号: 138\n"},
+        {R"({"data":{"id":"U1","nickname":7,"mobile":null}})", "buff账号信息 昵称:  手机号: \n"},
+    };
+    for (const Case& c : cases) {
+        SiteRun run(accountRoutes, {{"user_info.json", c.answer}});
+        const ChildResult child = withCookies(run).go();
+        EXPECT_NE(child.out.find(c.line), std::string::npos) << c.answer << child.out;
+        EXPECT_EQ(child.out.find("获取不到账号ID"), std::string::npos) << c.answer;
+    }
+}
+
+const std::string steamFailure = "获取不到账号名或Steam Web API Key，请检查代理或重试执行程序，"
+                                 "如果无效，请重新导出steam cookies\n";
+
+std::string steamPage(const std::string& names, const std::string& paragraph) {
+    return "<html><body>" + names + "<div id=\"bodyContents_ex\"><p>" + paragraph +
+           "</p></div></body></html>";
+}
+
+TEST(AccountChecksRun, SteamPagesWithoutAnAccountNameOrAKey) {
+    const std::string login = R"(<span class="persona online">login</span>)";
+    std::string randomBytes(65536, '\0');
+    for (std::size_t i = 0; i < randomBytes.size(); ++i)
+        randomBytes[i] = static_cast<char>((i * 2654435761u) >> 7);
+    struct Case {
+        std::string route;  // the key page route's answer members
+        std::string page;   // "apikey.html"
+        std::string logged; // the page as the event shows it
+    };
+    const Case cases[] = {
+        {R"("body_file":"apikey.html")", steamPage(login, "Key 0123456789"),
+         steamPage(login, "Key 0123456789")},
+        {R"("body_file":"apikey.html")", steamPage(login, "Key: 01234567: 89"),
+         steamPage(login, "Key: 01234567: 89")},
+        {R"("body_file":"apikey.html")",
+         steamPage(R"(<span class="persona online extra">login</span>)", "Key: " + steamKey),
+         steamPage(R"(<span class="persona online extra">login</span>)", "Key: " + maskedSteamKey)},
+        {R"("body_file":"apikey.html")",
+         steamPage("<script>key='" + steamKey + "'</script>", "Key: " + steamKey),
+         steamPage("<script>key='" + maskedSteamKey + "'</script>", "Key: " + maskedSteamKey)},
+        {R"("body_file":"apikey.html")", randomBytes, randomBytes},
+        {R"("body_file":"apikey.html")", "", ""},
+        {R"("close_without_answer":true)", steamKeyPage, ""},
+        {R"("body_file":"apikey.html","cut_body_at":200)", steamKeyPage, ""},
+        {R"("redirect_to":"/dev/apikey")", steamKeyPage, ""},
+    };
+    for (const Case& c : cases) {
+        SiteRun run(
+            R"([{"site":"buff","path":"/account/api/user/info","body_file":"user_info.json"},
+                        {"site":"community","path":"/dev/apikey",)" +
+                c.route + "}]",
+            {{"apikey.html", c.page}});
+        const ChildResult child = withCookies(run).go();
+        const std::string label = c.route + " " + c.page.substr(0, 120);
+        EXPECT_EQ(child.exitCode, 0) << label;
+        EXPECT_EQ(outputFrom(child.out, "获取不到账号名"), steamFailure + exitPrompt) << label;
+        EXPECT_EQ(eventLine(run.runLog(), "steamID is empty"),
+                  expectedEvent(c.logged, "steamID is empty"))
+            << label;
+        EXPECT_EQ(run.runLog().find(steamKey), std::string::npos) << label;
+    }
+}
+
+TEST(AccountChecksRun, SteamAccountLineShowsTheKeyMaskedOnly) {
+    const std::string page =
+        steamPage(R"(<span id="account_pulldown"> 昵称 </span><span class="persona online">
+                     login</span>)",
+                  "Key: " + steamKey);
+    const std::string withoutNickname =
+        steamPage(R"(<span class="persona online">login</span>)", "Key: " + steamKey);
+    struct Case {
+        std::string page;
+        std::string line;
+    };
+    const Case cases[] = {
+        {page, "steam账号信息 昵称: 昵称 账号名: login Steam Web API Key: " + maskedSteamKey},
+        {withoutNickname,
+         "steam账号信息 昵称:  账号名: login Steam Web API Key: " + maskedSteamKey},
+        {steamKeyPage,
+         "steam账号信息 昵称: steamNick 账号名: steamLogin Steam Web API Key: " + maskedSteamKey},
+    };
+    for (const Case& c : cases) {
+        SiteRun run(accountRoutes, {{"apikey.html", c.page}});
+        const ChildResult child = withCookies(run).go();
+        EXPECT_NE(child.out.find(c.line + "\n"), std::string::npos) << child.out;
+        EXPECT_EQ(child.out.find(steamKey), std::string::npos);
+        EXPECT_EQ(run.runLog().find(steamKey), std::string::npos);
+        EXPECT_EQ(run.crashLog().find(steamKey), std::string::npos);
+    }
+}
+
+TEST(AccountChecksRun, EachCheckSendsItsOwnHeaderSet) {
+    SiteRun run;
+    withCookies(run).go();
+    const auto buff = run.fake->requestsTo("buff");
+    const auto community = run.fake->requestsTo("community");
+    ASSERT_FALSE(buff.empty());
+    ASSERT_FALSE(community.empty());
+    EXPECT_EQ(buff[0].target, "/account/api/user/info");
+    EXPECT_EQ(buff[0].header("X-Requested-With"), "XMLHttpRequest");
+    EXPECT_EQ(buff[0].header("Cookie"), "session=s1");
+    EXPECT_EQ(community[0].target, "/dev/apikey");
+    EXPECT_EQ(community[0].header("Origin"), run.fake->endpoints.steamCommunityOrigin);
+    EXPECT_FALSE(community[0].has("X-Requested-With"));
+    EXPECT_EQ(community[0].header("Cookie"), "sessionid=sid");
+}
+
+} // namespace
