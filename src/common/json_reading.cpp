@@ -22,33 +22,45 @@ std::string_view withoutByteOrderMark(std::string_view text) {
     return text.starts_with(bom) ? text.substr(bom.size()) : text;
 }
 
-// Bytes before the first one that breaks UTF-8: simdjson refuses a whole document for one bad
-// byte, and a text cut inside a character would otherwise read as nothing at all.
-std::size_t validUtf8Length(std::string_view text) {
+// Length of the valid UTF-8 sequence at the start of the text, 0 when none starts there.
+std::size_t sequenceLength(std::string_view text) {
+    const auto lead = static_cast<unsigned char>(text[0]);
+    if (lead < 0x80)
+        return 1;
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    if (lead < 0xC2 || lead > 0xF4 || length > text.size())
+        return 0;
+    // The second byte's range rules out overlong forms, surrogates and code points too large.
+    const unsigned low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+    const unsigned high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+    const auto second = static_cast<unsigned char>(text[1]);
+    if (second < low || second > high)
+        return 0;
+    for (std::size_t k = 2; k < length; ++k)
+        if ((static_cast<unsigned char>(text[k]) & 0xC0) != 0x80)
+            return 0;
+    return length;
+}
+
+// Every byte that is not part of valid UTF-8 becomes U+FFFD: simdjson refuses a whole document
+// for one bad byte, where a legacy-encoded name or a text cut inside a character should cost
+// no more than that character.
+std::string withValidUtf8(std::string_view text) {
     if (simdjson::validate_utf8(text))
-        return text.size();
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[at]);
-        if (lead < 0x80) {
-            ++at;
-            continue;
+        return std::string(text);
+    std::string valid;
+    valid.reserve(text.size() + 16);
+    while (!text.empty()) {
+        const std::size_t length = sequenceLength(text);
+        if (length == 0) {
+            valid += "\xEF\xBF\xBD";
+            text.remove_prefix(1);
+        } else {
+            valid += text.substr(0, length);
+            text.remove_prefix(length);
         }
-        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-        if (lead < 0xC2 || lead > 0xF4 || at + length > text.size())
-            return at;
-        // The second byte's range rules out overlong forms, surrogates and code points too large.
-        const unsigned low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
-        const unsigned high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
-        const auto second = static_cast<unsigned char>(text[at + 1]);
-        if (second < low || second > high)
-            return at;
-        for (std::size_t k = 2; k < length; ++k)
-            if ((static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80)
-                return at;
-        at += length;
     }
-    return at;
+    return valid;
 }
 
 // Bytes before the opening quote of a string that never closes or holds a raw control character:
@@ -238,15 +250,14 @@ std::string shortestPlainNumeral(double real) {
 } // namespace
 
 JsonDocument parseJson(std::string_view text) {
-    text = withoutByteOrderMark(text);
-    text = text.substr(0, validUtf8Length(text));
-    text = text.substr(0, closedStringsLength(text));
+    const std::string valid = withValidUtf8(withoutByteOrderMark(text));
+    const std::string_view readable = std::string_view(valid).substr(0, closedStringsLength(valid));
     // The text goes inside an array of its own: one code path for any top-level value, and
     // whatever follows the first value (stray text, a second value) is never looked at.
     auto wrapped = std::make_unique<std::string>();
-    wrapped->reserve(text.size() + 2 + simdjson::SIMDJSON_PADDING);
+    wrapped->reserve(readable.size() + 2 + simdjson::SIMDJSON_PADDING);
     *wrapped += '[';
-    *wrapped += text;
+    *wrapped += readable;
     *wrapped += ']';
     const std::size_t length = wrapped->size();
     wrapped->append(simdjson::SIMDJSON_PADDING, ' ');

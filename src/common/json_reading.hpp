@@ -1,7 +1,8 @@
 // JSON read by dotted member paths, with the four ways of taking a value and two ways of walking
 // one. A body that is not JSON reads as missing. Text that breaks off or goes wrong part-way keeps
 // the top-level value's entries that were complete before the break (a cut-off cookie export still
-// yields its leading cookies); anything incomplete below the top level is missing.
+// yields its leading cookies); anything incomplete below the top level is missing. Bytes that are
+// not UTF-8 read as U+FFFD.
 #pragma once
 
 #include <cstdint>

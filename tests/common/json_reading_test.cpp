@@ -140,7 +140,11 @@ TEST(JsonReading, KeepsWhatCanBeReachedOfBrokenText) {
         {R"([{"n":"a"}] [{"n":"b"}])", {R"({"n":"a"})"}},
         {"\xEF\xBB\xBF[{\"n\":\"a\"}]", {R"({"n":"a"})"}},
         {"[{\"n\":\"a\"},{\"n\":\"b\xE4\xB8", {R"({"n":"a"})"}},
-        {"[{\"n\":\"a\"},{\"n\":\"b\xFF\"}]", {R"({"n":"a"})"}},
+        {"[{\"n\":\"a\"},{\"n\":\"b\xFF\"}]", {R"({"n":"a"})", "{\"n\":\"b\xEF\xBF\xBD\"}"}},
+        {"[\"\xC0\xAF\xED\xA0\x80\xF4\x90\x80\x80\", \"\xE4\xB8\xAD\"]",
+         {"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
+          "\xEF\xBF\xBD\xEF\xBF\xBD",
+          "\xE4\xB8\xAD"}},
         {"[{\"n\":\"a\"},{\"n\":\"b\tc\"}]", {R"({"n":"a"})"}},
         {R"([{"n":"a"},{"n":tru},{"n":"c"}])", {R"({"n":"a"})"}},
         {R"([1, 2 3])", {"1", "2"}},
