@@ -5,7 +5,6 @@
 #include "app/crash_report.hpp"
 #include "app/diagnostics.hpp"
 #include "app/settings.hpp"
-#include "common/masked_key.hpp"
 #include "common/wait_exit.hpp"
 #include "history/buff_history.hpp"
 #include "history/steam_history.hpp"
@@ -46,7 +45,6 @@ int runProgram(int argc, char** argv, const RunConfig& config) {
     setProxy(sessions, settings.httpProxy, endpoints);
     steamCookies(sessions, endpoints);
     checkSteamAccount(sessions, endpoints, tables);
-    setSecretForMasking(tables.steamApiKey);
     buffHistory(sessions, settings, endpoints, tables);
     steamHistory(sessions, settings, endpoints, tables);
     exportReport(tables, settings, workingDirectory);
