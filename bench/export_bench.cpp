@@ -25,19 +25,6 @@
 namespace {
 
 constexpr double exchangeRate = 7.1;
-constexpr std::string_view remark = "获取不到交易记录，饰品购买渠道不是来自于steam市场，请自行处理";
-constexpr std::string_view headers[] = {"名称",
-                                        "英文名",
-                                        "steam购入价格(美元)",
-                                        "卡价",
-                                        "steam购入价格(人民币)",
-                                        "buff销售价格(人民币)",
-                                        "纯利润(已扣除手续费)",
-                                        "纯利润率(已扣除手续费)",
-                                        "成交时间",
-                                        "buff链接",
-                                        "备注"};
-
 struct ItemName {
     std::string chinese;
     std::string english;
@@ -159,7 +146,7 @@ void writeOurRow(Workbook& book, std::size_t n) {
     writeNumber(book, {row, 7}, c.profitRate);
     writeText(book, {row, 8}, c.tradeTime);
     writeText(book, {row, 9}, c.buffLink);
-    writeText(book, {row, 10}, c.linked ? std::string_view() : remark);
+    writeText(book, {row, 10}, c.linked ? std::string_view() : unlinkedRemark);
 }
 
 void writeLibxlsxwriterRow(lxw_worksheet* sheet, std::size_t n) {
@@ -175,7 +162,7 @@ void writeLibxlsxwriterRow(lxw_worksheet* sheet, std::size_t n) {
     worksheet_write_number(sheet, row, 7, c.profitRate, nullptr);
     worksheet_write_string(sheet, row, 8, c.tradeTime.c_str(), nullptr);
     worksheet_write_string(sheet, row, 9, c.buffLink.c_str(), nullptr);
-    worksheet_write_string(sheet, row, 10, c.linked ? "" : remark.data(), nullptr);
+    worksheet_write_string(sheet, row, 10, c.linked ? "" : unlinkedRemark.data(), nullptr);
 }
 
 // Tables from which the export stage links the same sales and computes the same cells.
@@ -262,8 +249,8 @@ template <class Export> void measure(benchmark::State& state, Export exportSales
 void ourWriter(benchmark::State& state) {
     measure(state, [](std::size_t sales) {
         Workbook book = newWorkbook();
-        for (std::uint32_t column = 0; column < std::size(headers); ++column)
-            writeText(book, {0, column}, headers[column]);
+        for (std::uint32_t column = 0; column < std::size(workbookHeaders); ++column)
+            writeText(book, {0, column}, workbookHeaders[column]);
         for (std::size_t n = 0; n < sales; ++n)
             writeOurRow(book, n);
         ZipArchive archive = zipArchive(packageParts(book), ZipOptions{.level = 6});
@@ -277,8 +264,8 @@ void libxlsxwriter(benchmark::State& state) {
         const std::string path = outputDirectory() + "/bench.xlsx";
         lxw_workbook* workbook = workbook_new(path.c_str());
         lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
-        for (lxw_col_t column = 0; column < std::size(headers); ++column)
-            worksheet_write_string(sheet, 0, column, headers[column].data(), nullptr);
+        for (lxw_col_t column = 0; column < std::size(workbookHeaders); ++column)
+            worksheet_write_string(sheet, 0, column, workbookHeaders[column].data(), nullptr);
         for (std::size_t n = 0; n < sales; ++n)
             writeLibxlsxwriterRow(sheet, n);
         if (workbook_close(workbook) != LXW_NO_ERROR)

@@ -15,21 +15,6 @@
 
 namespace {
 
-constexpr std::string_view headers[] = {
-    "名称",
-    "英文名",
-    "steam购入价格(美元)",
-    "卡价",
-    "steam购入价格(人民币)",
-    "buff销售价格(人民币)",
-    "纯利润(已扣除手续费)",
-    "纯利润率(已扣除手续费)",
-    "成交时间",
-    "buff链接",
-    "备注",
-};
-constexpr std::string_view unlinkedRemark =
-    "获取不到交易记录，饰品购买渠道不是来自于steam市场，请自行处理";
 // Level 6: see the export benchmark for the trade between time and file size.
 constexpr ZipOptions workbookZip{.level = 6};
 
@@ -92,8 +77,8 @@ std::string saveWorkbook(Workbook& book, const std::string& workingDirectory,
 void exportRows(const Tables& tables, double exchangeRate, const std::string& workingDirectory,
                 const std::string& fileName) {
     Workbook book = newWorkbook();
-    for (std::uint32_t column = 0; column < std::size(headers); ++column)
-        writeText(book, {0, column}, headers[column]);
+    for (std::uint32_t column = 0; column < std::size(workbookHeaders); ++column)
+        writeText(book, {0, column}, workbookHeaders[column]);
     printLine("buff指定时间内历史总记录数是" + std::to_string(tables.buffItems.size()) +
               "条,无法匹配上的会自动跳过");
     for (std::size_t n = 0; n < tables.buffItems.size(); ++n) {

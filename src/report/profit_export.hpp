@@ -9,6 +9,23 @@
 #include "common/point_in_time.hpp"
 #include "history/tables.hpp"
 
+// The first row, and the remark of a sale that cannot be linked to a purchase.
+inline constexpr std::string_view workbookHeaders[] = {
+    "名称",
+    "英文名",
+    "steam购入价格(美元)",
+    "卡价",
+    "steam购入价格(人民币)",
+    "buff销售价格(人民币)",
+    "纯利润(已扣除手续费)",
+    "纯利润率(已扣除手续费)",
+    "成交时间",
+    "buff链接",
+    "备注",
+};
+inline constexpr std::string_view unlinkedRemark =
+    "获取不到交易记录，饰品购买渠道不是来自于steam市场，请自行处理";
+
 // Longer workbook names are refused before anything is created.
 inline constexpr std::size_t maxFileNameBytes = 207;
 
