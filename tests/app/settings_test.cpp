@@ -217,7 +217,8 @@ int occurrences(const std::string& text, const std::string& part) {
 TEST(ReadSettings, EndsWithStatusOneAndNoPromptWhenNoFileIsFound) {
     IsolatedRun isolated(SKINLEDGER_EXE);
     std::filesystem::create_directory(isolated.dir.file("config.txt.json"));
-    isolated.options.input = "\n";
+    // Standard input stays open: a run that waited for a line would never end.
+    isolated.options.closeInput = false;
     const ChildResult result = isolated.run();
     const std::string directory = std::filesystem::canonical(isolated.dir.path).string();
     const std::string error = "Config File \"config.txt\" Not Found in \"[" + directory + "]\"";
