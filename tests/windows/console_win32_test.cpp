@@ -1,6 +1,7 @@
 // The Windows console seam: UTF-8 bytes to a pipe, Quick Edit left alone without a console, the
 // final read of standard input.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include "platform/platform.hpp"
 #include "platform/win32/console_mode.hpp"
@@ -58,6 +59,34 @@ TEST(ConsoleWin32, QuickEditBitClearedAndExtendedFlagsSet) {
     const Case cases[] = {{0x01F7, 0x01B7}, {0x0000, 0x0080}, {0x0040, 0x0080}, {0x0087, 0x0087}};
     for (const Case& c : cases)
         EXPECT_EQ(platform::win32::withoutQuickEdit(c.before), c.after) << c.before;
+}
+
+} // namespace
+
+namespace {
+
+// As if started in a console window whose code page cannot show Chinese: Quick Edit goes off with
+// the other bits kept, and the text still shows as the characters written.
+int onConsoleMode(const std::vector<std::string>&) {
+    adoptConsole();
+    SetConsoleOutputCP(437);
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    SetConsoleMode(input, 0x01F7);
+    platform::disableQuickEdit();
+    DWORD mode = 0;
+    GetConsoleMode(input, &mode);
+    platform::writeStdout("mode " + std::to_string(mode) + "\n");
+    platform::writeStdout("当前系统代理配置，代理地址:10.0.0.1 端口号:3128\n");
+    return 0;
+}
+ChildMode onConsoleChild("on-console", onConsoleMode);
+
+TEST(ConsoleWin32, OnAConsoleTheTextIsUnicodeAndQuickEditGoesOff) {
+    WindowsChildResult child = runChildModeInConsole("on-console");
+    EXPECT_EQ(child.exitCode, 0u) << child.err;
+    EXPECT_NE(child.out.find("mode " + std::to_string(0x01B7)), std::string::npos) << child.out;
+    EXPECT_NE(child.out.find("当前系统代理配置，代理地址:10.0.0.1 端口号:3128"), std::string::npos)
+        << child.out;
 }
 
 } // namespace

@@ -1,4 +1,7 @@
 // Child processes and temporary directories for the Windows tests.
+// Pseudo consoles are declared for Windows 10 1809 and later only.
+#define NTDDI_VERSION 0x0A000006
+
 #include "support/windows_child.hpp"
 
 #include <map>
@@ -34,6 +37,14 @@ std::wstring quoted(const std::wstring& argument) {
     }
     result.append(backslashes * 2, L'\\');
     return result + L"\"";
+}
+
+std::wstring childCommandLine(const std::wstring& program, const std::string& mode,
+                              const std::vector<std::string>& args) {
+    std::wstring commandLine = quoted(program) + L" --child " + quoted(widen(mode));
+    for (const std::string& argument : args)
+        commandLine += L" " + quoted(widen(argument));
+    return commandLine;
 }
 
 struct Pipe {
@@ -96,9 +107,7 @@ int runRegisteredChildMode(const std::string& name, const std::vector<std::strin
 WindowsChildResult runChildMode(const std::string& mode, const std::vector<std::string>& args,
                                 const WindowsChildOptions& options) {
     std::wstring program = widen(options.program.empty() ? thisExecutable() : options.program);
-    std::wstring commandLine = quoted(program) + L" --child " + quoted(widen(mode));
-    for (const std::string& argument : args)
-        commandLine += L" " + quoted(widen(argument));
+    std::wstring commandLine = childCommandLine(program, mode, args);
 
     Pipe input = makePipe(true), output = makePipe(false), error = makePipe(false);
     STARTUPINFOW startup{};
@@ -144,6 +153,81 @@ WindowsChildResult runChildMode(const std::string& mode, const std::vector<std::
     CloseHandle(output.read);
     CloseHandle(error.read);
     return result;
+}
+
+namespace {
+
+// The attribute list that attaches a new process to the pseudo console.
+struct ConsoleAttribute {
+    explicit ConsoleAttribute(HPCON console) {
+        SIZE_T size = 0;
+        InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+        storage.resize(size);
+        list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage.data());
+        InitializeProcThreadAttributeList(list, 1, 0, &size);
+        UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_PSEUDOCONSOLE, console,
+                                  sizeof console, nullptr, nullptr);
+    }
+    ~ConsoleAttribute() { DeleteProcThreadAttributeList(list); }
+    std::vector<char> storage;
+    LPPROC_THREAD_ATTRIBUTE_LIST list = nullptr;
+};
+
+} // namespace
+
+WindowsChildResult runChildModeInConsole(const std::string& mode) {
+    WindowsChildResult result;
+    Pipe input = makePipe(true), output = makePipe(false);
+    HPCON console = nullptr;
+    HRESULT made = CreatePseudoConsole(COORD{120, 25}, input.read, output.write, 0, &console);
+    CloseHandle(input.read);
+    CloseHandle(output.write);
+    if (FAILED(made)) {
+        CloseHandle(input.write);
+        CloseHandle(output.read);
+        result.exitCode = 0xFFFFFFFFu;
+        result.err = "CreatePseudoConsole failed";
+        return result;
+    }
+    ConsoleAttribute attribute(console);
+    STARTUPINFOEXW startup{};
+    startup.StartupInfo.cb = sizeof startup;
+    startup.lpAttributeList = attribute.list;
+    // No handles of ours: the child is to find the console's.
+    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    std::wstring program = widen(thisExecutable());
+    std::wstring commandLine = childCommandLine(program, mode, {});
+    PROCESS_INFORMATION process{};
+    BOOL started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                                  EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
+                                  &startup.StartupInfo, &process);
+    // The console's output ends only once the console is closed, after the child has gone.
+    std::thread reader([&] { drain(output.read, result.out); });
+    if (started) {
+        WaitForSingleObject(process.hProcess, INFINITE);
+        DWORD code = 0;
+        GetExitCodeProcess(process.hProcess, &code);
+        result.exitCode = code;
+        CloseHandle(process.hProcess);
+        CloseHandle(process.hThread);
+    } else {
+        result.exitCode = 0xFFFFFFFFu;
+        result.err = "CreateProcessW failed: " + platform::win32::lastErrorReason();
+    }
+    ClosePseudoConsole(console);
+    reader.join();
+    CloseHandle(input.write);
+    CloseHandle(output.read);
+    return result;
+}
+
+void adoptConsole() {
+    constexpr DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
+    constexpr DWORD access = GENERIC_READ | GENERIC_WRITE;
+    SetStdHandle(STD_INPUT_HANDLE,
+                 CreateFileW(L"CONIN$", access, sharing, nullptr, OPEN_EXISTING, 0, nullptr));
+    SetStdHandle(STD_OUTPUT_HANDLE,
+                 CreateFileW(L"CONOUT$", access, sharing, nullptr, OPEN_EXISTING, 0, nullptr));
 }
 
 WindowsTempDir::WindowsTempDir() : WindowsTempDir(platform::temporaryDirectory()) {}

@@ -21,6 +21,12 @@ struct WindowsChildOptions {
 WindowsChildResult runChildMode(const std::string& mode, const std::vector<std::string>& args,
                                 const WindowsChildOptions& options = {});
 
+// Runs "<this executable> --child <mode>" on a pseudo console of its own, as if started in a
+// console window; out is what the console shows (its terminal output, UTF-8), err stays empty.
+WindowsChildResult runChildModeInConsole(const std::string& mode);
+// For a mode run by runChildModeInConsole: standard input and output become the console's.
+void adoptConsole();
+
 // The modes a test file offers; registered at start-up, run by main before any test.
 using ChildModeFunction = int (*)(const std::vector<std::string>& args);
 struct ChildMode {
