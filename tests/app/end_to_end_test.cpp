@@ -1,0 +1,343 @@
+// Whole runs of the program against the loopback fake sites: a complete run from the cookie files
+// to the workbook, and the stops of the history readers, each ending with its message and the
+// prompt.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <unistd.h>
+
+#include "support/child_process.hpp"
+#include "support/fake_sites.hpp"
+#include "support/workbook_reader.hpp"
+
+namespace {
+
+const std::string scenarioDir = SKINLEDGER_TESTS_DIR "/fixtures/fake_sites/end_to_end";
+constexpr const char* apiKey = "0123456789ABCDEF0123456789ABCDEF";
+constexpr const char* maskedApiKey = "****************************CDEF";
+constexpr const char* prompt = "请按任意键退出(此操作会同时关闭程序)";
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        result.push_back(line);
+    return result;
+}
+
+std::vector<std::string> targets(const std::vector<RecordedRequest>& requests) {
+    std::vector<std::string> result;
+    for (const RecordedRequest& request : requests)
+        result.push_back(request.target);
+    return result;
+}
+
+std::string buffPage(int number) {
+    return "/market/sell_order/history?game=csgo&state=success&page_num=" + std::to_string(number) +
+           "&page_size=100";
+}
+
+std::string purchasePage(int offset) {
+    return "/market/myhistory/render/?query=&start=" + std::to_string(offset) +
+           "&count=100&norender=1";
+}
+
+struct RunOutcome {
+    ChildResult child;
+    std::vector<std::string> console;
+    std::string log; // this run's runLog
+    std::vector<std::string> workbooks;
+};
+
+// Runs the test executable in a fresh directory holding the settings and both cookie files, in a
+// zone eight hours ahead of UTC, with a runLog of its own.
+RunOutcome runAgainst(const FakeSites& fake, const TempDir& dir) {
+    for (const char* name : {"config.txt", "cookies_buff.txt", "cookies_steam.txt"})
+        writeTextFile(dir.file(name), readTextFile(scenarioDir + "/" + name));
+    const std::string logName = "end_to_end_" + std::to_string(::getpid()) + "_" +
+                                std::filesystem::path(dir.path).filename().string();
+    const std::string logPath =
+        (std::filesystem::path(SKINLEDGER_TESTABLE_EXE).parent_path() / (logName + ".log"))
+            .string();
+    auto env = fake.childEnv();
+    env.emplace_back("TZ", "CST-8");
+    RunOutcome run;
+    run.child = runChild(SKINLEDGER_TESTABLE_EXE, {.argv0 = logName,
+                                                   .env = env,
+                                                   .unsetEnv = FakeSites::childUnsetEnv(),
+                                                   .workingDirectory = dir.path,
+                                                   .input = "\n"});
+    run.console = lines(run.child.out);
+    run.log = readTextFile(logPath);
+    std::filesystem::remove(logPath);
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+        if (entry.path().extension() == ".xlsx")
+            run.workbooks.push_back(entry.path().string());
+    return run;
+}
+
+// The messages of the run's events, in order, each with its fields but without the time.
+std::vector<std::string> events(const std::string& log) {
+    static const std::regex time(R"("time":"[^"]*",)");
+    std::vector<std::string> result;
+    for (const std::string& line : lines(log))
+        result.push_back(std::regex_replace(line, time, ""));
+    return result;
+}
+
+std::vector<std::string> rowOf(const WorkbookContents& book, int row) {
+    std::vector<std::string> cells;
+    for (const WorkbookCell& cell : book.cells)
+        if (cell.row == row)
+            cells.push_back(cell.text);
+    return cells;
+}
+
+TEST(EndToEnd, CompleteRunFromCookieFilesToWorkbook) {
+    FakeSites fake({.scenario = scenarioDir, .tls = true});
+    TempDir dir;
+    const auto before = std::chrono::system_clock::now();
+    const RunOutcome run = runAgainst(fake, dir);
+    const auto after = std::chrono::system_clock::now();
+    ASSERT_EQ(run.child.exitCode, 0) << run.child.out;
+
+    // The console, line by line, after the banner. Two lines carry the time of the run.
+    const std::vector<std::string> expected = {
+        "buff账号信息 昵称: 小明的饰品店 手机号: 138****0000",
+        std::string("steam账号信息 昵称: 小明 账号名: xiaoming_cs Steam Web API Key: ") +
+            maskedApiKey,
+        "正在获取buff第1页的历史记录",
+        "获取不到相关数据，将跳过此条",
+        "正在获取buff第2页的历史记录",
+        "开始获取steam数据",
+        "<now>",
+        "开始获取steam 第2页交易历史数据 交易时间是在2023-02-23 05:06:40之前",
+        "开始获取steam第1页购买历史数据",
+        "开始获取steam第2页购买历史数据",
+        "steam历史总记录数是150条 总金额$27.04",
+        "<workbook>",
+        "buff指定时间内历史总记录数是6条,无法匹配上的会自动跳过",
+        prompt,
+    };
+    ASSERT_GE(run.console.size(), expected.size() + 1) << run.child.out;
+    const std::vector<std::string> tail(run.console.end() - expected.size(), run.console.end());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        if (expected[i] == "<now>")
+            EXPECT_TRUE(std::regex_match(
+                tail[i], std::regex("开始获取steam 第1页交易历史数据 交易时间是在"
+                                    "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d之前")))
+                << tail[i];
+        else if (expected[i] == "<workbook>")
+            EXPECT_TRUE(
+                std::regex_match(tail[i], std::regex("开始导出利润报表，文件名为小明的饰品店 "
+                                                     "\\d{4}-\\d\\d-\\d\\d "
+                                                     "\\d\\d-\\d\\d-\\d\\d\\.xlsx")))
+                << tail[i];
+        else
+            EXPECT_EQ(tail[i], expected[i]) << "line " << i;
+    }
+    EXPECT_EQ(run.child.out.find(apiKey), std::string::npos) << "the key shows masked only";
+
+    // The workbook: one row per sale in the window, linked and unlinked.
+    ASSERT_EQ(run.workbooks.size(), 1u);
+    EXPECT_EQ(tail[11], "开始导出利润报表，文件名为" +
+                            std::filesystem::path(run.workbooks[0]).filename().string());
+    const WorkbookContents book = readWorkbook(run.workbooks[0]);
+    ASSERT_EQ(book.error, "");
+    const std::string remark = "获取不到交易记录，饰品购买渠道不是来自于steam市场，请自行处理";
+    const std::vector<std::vector<std::string>> rows = {
+        {"名称", "英文名", "steam购入价格(美元)", "卡价", "steam购入价格(人民币)",
+         "buff销售价格(人民币)", "纯利润(已扣除手续费)", "纯利润率(已扣除手续费)", "成交时间",
+         "buff链接", "备注"},
+        {"AK-47 | 红线 (久经沙场)", "AK-47 | Redline (Field-Tested)", "12.34", "6.5", "80.21",
+         "100", "16.32", "20.34", "2023-02-28 23:59:59",
+         fake.endpoints.buffOrigin + "/goods/33960?from=market#tab=selling", ""},
+        {"M4A1 消音型 | 毁灭者 2000 (略有磨损)", "M4A1-S | Decimator (Minimal Wear)", "3.21", "6.5",
+         "20.87", "0", "-20.87", "-100", "2023-02-20 15:30:00",
+         fake.endpoints.buffOrigin + "/goods/35421", ""},
+        {"格洛克 18 型 | 时尚 (久经沙场)", "Glock-18 | Vogue (Field-Tested)", "2.87", "6.5",
+         "18.66", "20", "0.65", "3.48", "2023-02-18 09:00:00",
+         fake.endpoints.buffOrigin + "/goods/38150", ""},
+        {"AWP | 树蛇 (久经沙场)", "AWP | Atheris (Field-Tested)", "6.9", "6.5", "44.85", "50",
+         "3.41", "7.61", "2023-02-10 12:00:00", fake.endpoints.buffOrigin + "/goods/43010", ""},
+        // Never traded on Steam: no English name, no price.
+        {"印花 | 小明 (闪亮)", "", "0", "6.5", "0", "8.8", "0", "0", "2023-02-05 08:00:00",
+         fake.endpoints.buffOrigin + "/goods/42006", remark},
+        // Traded, but not bought on the market: the English name alone does not link it.
+        {"USP 消音版 | 脑洞大开 (久经沙场)", "USP-S | Cortex (Field-Tested)", "0", "6.5", "0", "12",
+         "0", "0", "2023-02-01 00:00:00", fake.endpoints.buffOrigin + "/goods/36007", remark},
+    };
+    for (std::size_t row = 0; row < rows.size(); ++row)
+        EXPECT_EQ(rowOf(book, static_cast<int>(row) + 1), rows[row]) << "row " << row + 1;
+    EXPECT_TRUE(rowOf(book, static_cast<int>(rows.size()) + 1).empty());
+
+    // The events, in order; the purchases of a page come in no fixed order (checked as a set in
+    // the next test).
+    std::vector<std::string> logged = events(run.log);
+    for (std::string& event : logged)
+        if (event.ends_with(R"("message":"purchase"})"))
+            event = "<purchase>";
+    EXPECT_EQ(
+        logged,
+        (std::vector<std::string>{
+            R"({"level":"info","pageNum":1,"totalTrades":3,"more":true,"message":"steam api"})",
+            R"({"level":"info","pageNum":2,"totalTrades":3,"more":false,"message":"steam api"})",
+            "<purchase>",
+            "<purchase>",
+            "<purchase>",
+            "<purchase>",
+            "<purchase>",
+            "<purchase>",
+            R"({"level":"error","assetID":"31000000006","secondAssetID":"","buffPrice":8.8,)"
+            R"("message":"empty buff item"})",
+            R"({"level":"error","assetID":"29100000007","secondAssetID":"29000000007",)"
+            R"("buffPrice":12,"message":"empty buff item"})",
+        }));
+    EXPECT_EQ(run.log.find(apiKey), std::string::npos);
+
+    // What the fake received: two BUFF pages and no third, the trade cursor, two purchase pages.
+    EXPECT_EQ(targets(fake.requestsTo("buff")),
+              (std::vector<std::string>{"/account/api/user/info", buffPage(1), buffPage(2)}));
+    EXPECT_EQ(targets(fake.requestsTo("community")),
+              (std::vector<std::string>{"/dev/apikey", purchasePage(0), purchasePage(100)}));
+    const std::vector<RecordedRequest> trades = fake.requestsTo("api");
+    ASSERT_EQ(trades.size(), 2u);
+    const std::regex firstTrade(
+        "/IEconService/GetTradeHistory/v1/\\?max_trades=50&start_after_time=(\\d+)&"
+        "start_after_tradeid=0&get_descriptions=1&include_total=1&language=english&key=" +
+        std::string(apiKey));
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(trades[0].target, match, firstTrade)) << trades[0].target;
+    const auto seconds = [](auto point) {
+        return std::chrono::duration_cast<std::chrono::seconds>(point.time_since_epoch()).count();
+    };
+    EXPECT_GE(std::stoll(match[1]), seconds(before));
+    EXPECT_LE(std::stoll(match[1]), seconds(after));
+    EXPECT_EQ(trades[1].target,
+              "/IEconService/GetTradeHistory/v1/?max_trades=50&start_after_time=1677100000&"
+              "start_after_tradeid=5820347862359877520&get_descriptions=1&include_total=1&"
+              "language=english&key=" +
+                  std::string(apiKey));
+    for (const RecordedRequest& request : fake.requestsTo("buff"))
+        EXPECT_NE(request.header("Cookie").find("session=1-abcdEFGHijklMNOP2045678901"),
+                  std::string::npos)
+            << request.target;
+}
+
+TEST(EndToEnd, PurchaseEventsOfACompleteRun) {
+    FakeSites fake({.scenario = scenarioDir});
+    TempDir dir;
+    const RunOutcome run = runAgainst(fake, dir);
+    std::vector<std::string> purchases;
+    for (const std::string& event : events(run.log))
+        if (event.find(R"("message":"purchase")") != std::string::npos)
+            purchases.push_back(event);
+    std::sort(purchases.begin(), purchases.end());
+    auto purchase = [](const char* newID, int amount, int fee, const char* timeSold) {
+        return std::string(R"({"level":"info","amount":"1","newID":")") + newID +
+               R"(","paidAmount":)" + std::to_string(amount) + R"(,"paidFee":)" +
+               std::to_string(fee) + R"(,"timeSold":")" + timeSold + R"(","message":"purchase"})";
+    };
+    EXPECT_EQ(purchases, (std::vector<std::string>{
+                             purchase("29000000001", 1073, 161, "2023-02-16T06:26:40+08:00"),
+                             purchase("29000000002", 280, 41, "2023-02-15T02:40:00+08:00"),
+                             purchase("29000000004", 250, 37, "2023-02-13T22:53:20+08:00"),
+                             purchase("29000000005", 600, 90, "2023-01-29T21:46:40+08:00"),
+                             purchase("29000000011", 100, 15, "2022-12-03T00:53:20+08:00"),
+                             purchase("29000000012", 50, 7, "2022-11-21T11:06:40+08:00"),
+                         }));
+}
+
+// The stops: each a scenario of its own that differs from the complete run in one route.
+struct Stop {
+    const char* name;
+    std::string route;   // scenario.json route put before those of the complete run
+    const char* message; // the last line before the prompt (a prefix when it ends in "...")
+    std::size_t tradeRequests;
+};
+
+std::string route(const char* site, const std::string& path, const std::string& answer) {
+    return std::string("{\"site\": \"") + site + "\", \"path\": \"" + path + "\", " + answer + "}";
+}
+
+const char* const tradePath = "/IEconService/GetTradeHistory/v1/";
+
+std::string scenarioWith(const std::string& firstRoute) {
+    std::string scenario = readTextFile(scenarioDir + "/scenario.json");
+    // Bodies stay with the fixtures; absolute names reach them from any directory.
+    scenario = std::regex_replace(scenario, std::regex("\"body_file\": \""),
+                                  "\"body_file\": \"" + scenarioDir + "/");
+    const std::size_t open = scenario.find('[');
+    return scenario.insert(open + 1, "\n    " + firstRoute + ",");
+}
+
+TEST(EndToEnd, HistoryStopsEndWithTheirMessageAndThePrompt) {
+    const std::string unreadableTime =
+        R"("body": "<table><tbody class=\"list_tb_csgo\"><tr><td><div class=\"name-cont\">)"
+        R"(<a href=\"/goods/1\"><span class=\"textOne\">AK-47</span></a></div>)"
+        R"(<div data-origin=\"selling-history\" data-assetid=\"1\"></div>)"
+        R"(<span data-original-currency=\"CNY\" data-price=\"1\"></span></td>)"
+        R"(<td class=\"c_Gray t_Left\">昨天 12:00</td></tr></tbody></table>")";
+    const Stop stops[] = {
+        {"BUFF time text unreadable", route("buff", buffPage(1), unreadableTime),
+         "无法识别buff的交易时间: 昨天 12:00 请联系开发人员", 0},
+        {"BUFF page not a sell history page",
+         route("buff", buffPage(1),
+               R"("body": "<html><body><div class=\"login\">请先登录</div></body></html>")"),
+         "buff返回的不是出售历史记录页面，请重新导出buff的cookie后重试，或稍后再试", 0},
+        {"BUFF request failure", route("buff", buffPage(1), R"("close_without_answer": true)"),
+         "buff记录获取异常，请稍后重试 错误代码:GET ...", 0},
+        // One request and its three retries.
+        {"trade history failing four times",
+         route("api", tradePath, R"("close_without_answer": true)"),
+         "steam记录获取异常，请稍后重试或更换快速稳定的代理 错误代码:GET ...", 4},
+        {"purchase history success false",
+         route("community", purchasePage(0), R"("body": "{\"success\":false,\"total_count\":0}")"),
+         "steam历史记录状态不正常", 2},
+    };
+    for (const Stop& stop : stops) {
+        SCOPED_TRACE(stop.name);
+        TempDir scenario;
+        writeTextFile(scenario.file("scenario.json"), scenarioWith(stop.route));
+        FakeSites fake({.scenario = scenario.path});
+        TempDir dir;
+        const RunOutcome run = runAgainst(fake, dir);
+        EXPECT_EQ(run.child.exitCode, 0);
+        ASSERT_GE(run.console.size(), 2u) << run.child.out;
+        EXPECT_EQ(run.console.back(), prompt);
+        const std::string& message = run.console[run.console.size() - 2];
+        const std::string wanted = stop.message;
+        if (wanted.ends_with("..."))
+            EXPECT_TRUE(message.starts_with(wanted.substr(0, wanted.size() - 3))) << message;
+        else
+            EXPECT_EQ(message, wanted);
+        EXPECT_TRUE(run.workbooks.empty()) << "a stopped run writes no workbook";
+        EXPECT_EQ(fake.requestsTo("api").size(), stop.tradeRequests);
+        EXPECT_EQ(run.child.out.find(apiKey), std::string::npos);
+        EXPECT_EQ(run.log.find(apiKey), std::string::npos);
+    }
+}
+
+TEST(EndToEnd, TradeHistoryFailureShowsAndLogsTheKeyMasked) {
+    TempDir scenario;
+    writeTextFile(scenario.file("scenario.json"),
+                  scenarioWith(route("api", tradePath, R"("close_without_answer": true)")));
+    FakeSites fake({.scenario = scenario.path});
+    TempDir dir;
+    const RunOutcome run = runAgainst(fake, dir);
+    ASSERT_GE(run.console.size(), 2u) << run.child.out;
+    const std::string& message = run.console[run.console.size() - 2];
+    EXPECT_NE(message.find(std::string("&key=") + maskedApiKey), std::string::npos) << message;
+    const std::string errorText =
+        message.substr(message.find("错误代码:") + std::string("错误代码:").size());
+    const std::vector<std::string> logged = events(run.log);
+    ASSERT_FALSE(logged.empty());
+    EXPECT_EQ(logged.back(), R"({"level":"error","error":")" + errorText +
+                                 R"(","message":"GetTradeHistory error"})");
+}
+
+} // namespace
