@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <sys/resource.h>
 
 #include "support/child_process.hpp"
 #include "support/fake_sites.hpp"
@@ -106,6 +107,14 @@ Setup& setup() {
     return instance;
 }
 
+// CPU seconds that the finished child processes used so far.
+double childCpuSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 // Connections per host in the requests from index first on: one kept-alive connection per host
 // shows as one client port.
 void countConnections(benchmark::State& state, std::size_t first) {
@@ -125,6 +134,7 @@ void BM_FullRun(benchmark::State& state) {
     const std::size_t first = bench.fake->requests().size();
     auto env = bench.fake->childEnv();
     env.emplace_back("TZ", "CST-8");
+    const double cpuBefore = childCpuSeconds();
     for (auto _ : state) {
         state.PauseTiming();
         TempDir dir;
@@ -147,6 +157,9 @@ void BM_FullRun(benchmark::State& state) {
     std::filesystem::remove(std::filesystem::path(SKINLEDGER_TESTABLE_EXE).parent_path() /
                             "full_run_bench.log");
     countConnections(state, first);
+    // The program's own work: what the run costs beyond waiting for the sites.
+    state.counters["program_cpu_ms"] =
+        (childCpuSeconds() - cpuBefore) * 1000 / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_FullRun)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
@@ -158,12 +171,15 @@ void BM_CurlFloor(benchmark::State& state) {
         args.insert(args.end(), {"--resolve", pin});
     for (const std::string& url : bench.urls)
         args.insert(args.end(), {"--output", "/dev/null", url});
+    const double cpuBefore = childCpuSeconds();
     for (auto _ : state) {
         const ChildResult run = runChild("/usr/bin/curl", {.args = args});
         if (run.exitCode != 0)
             state.SkipWithError(("curl failed: " + run.err).c_str());
     }
     countConnections(state, first);
+    state.counters["program_cpu_ms"] =
+        (childCpuSeconds() - cpuBefore) * 1000 / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_CurlFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
