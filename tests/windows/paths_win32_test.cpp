@@ -144,10 +144,9 @@ struct LogDirectoryInputs {
 
 // Runs a copy of this executable, named as the shipped program is, from the directory.
 LogDirectoryInputs inputsFromCopyIn(const std::string& directory) {
-    std::string copy = platform::joinPath(directory, "skinledger.exe");
-    EXPECT_TRUE(CopyFileW(widen(platform::executablePath()).c_str(), widen(copy).c_str(), TRUE));
     WindowsChildOptions options;
-    options.program = copy;
+    options.program = copyOfThisExecutable(directory, "skinledger.exe");
+    EXPECT_FALSE(options.program.empty());
     WindowsChildResult child = runChildMode("log-directory-inputs", {}, options);
     EXPECT_EQ(child.exitCode, 0u) << child.err;
     std::size_t lineEnd = child.out.find('\n');

@@ -43,10 +43,9 @@ std::string contentsOf(const std::string& path) {
 // A copy of this executable under a Chinese name, started from a working directory of its own.
 WindowsChildResult startCopy(const std::string& directory, const std::string& workingDirectory,
                              const std::vector<std::string>& args = {}) {
-    std::string copy = platform::joinPath(directory, "利润工具.exe");
-    CopyFileW(widen(platform::executablePath()).c_str(), widen(copy).c_str(), TRUE);
     WindowsChildOptions options;
-    options.program = copy;
+    options.program = copyOfThisExecutable(directory, "利润工具.exe");
+    EXPECT_FALSE(options.program.empty());
     options.workingDirectory = workingDirectory;
     return runChildMode("start-up", args, options);
 }

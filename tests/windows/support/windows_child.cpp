@@ -104,6 +104,13 @@ int runRegisteredChildMode(const std::string& name, const std::vector<std::strin
     return found == childModes().end() ? -1 : found->second(args);
 }
 
+std::string copyOfThisExecutable(const std::string& directory, const std::string& name) {
+    std::string copy = platform::joinPath(directory, name);
+    if (!CopyFileW(widen(thisExecutable()).c_str(), widen(copy).c_str(), TRUE))
+        return {};
+    return copy;
+}
+
 WindowsChildResult runChildMode(const std::string& mode, const std::vector<std::string>& args,
                                 const WindowsChildOptions& options) {
     std::wstring program = widen(options.program.empty() ? thisExecutable() : options.program);

@@ -21,6 +21,10 @@ struct WindowsChildOptions {
 WindowsChildResult runChildMode(const std::string& mode, const std::vector<std::string>& args,
                                 const WindowsChildOptions& options = {});
 
+// Copies this executable into the directory under the given name, for a child to run from there;
+// the copy's path, or empty when it could not be made.
+std::string copyOfThisExecutable(const std::string& directory, const std::string& name);
+
 // Runs "<this executable> --child <mode>" on a pseudo console of its own, as if started in a
 // console window; out is what the console shows (its terminal output, UTF-8), err stays empty.
 WindowsChildResult runChildModeInConsole(const std::string& mode);
