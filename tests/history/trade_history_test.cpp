@@ -138,7 +138,8 @@ TEST(TradeHistory, EndsOnTheSteamStartTheFlagOrAnEmptyPage) {
         writeTextFile(dir.file("page.json"), c.firstPage);
         writeTextFile(dir.file("scenario.json"),
                       R"({"routes":[{"site":"api","path":"/IEconService/GetTradeHistory/v1/",)"
-                      R"("body_file":"page.json"}]})");
+                      R"("body_file":"page.json","max_hits":1}]})");
+        // Served once: a reader that asked again would meet a 404 rather than loop.
         FakeSites fake({.scenario = dir.path});
         Sessions sessions = makeSessions(fake.endpoints, fake.clientSettings());
         Tables tables;
