@@ -62,11 +62,58 @@ std::string parseFailure(const std::string& what) {
     return "While parsing config: " + what;
 }
 
+std::string faultAt(const YAML::Mark& mark, const std::string& what) {
+    if (mark.is_null())
+        return what;
+    return "line " + std::to_string(mark.line + 1) + ", column " + std::to_string(mark.column + 1) +
+           ": " + what;
+}
+
 std::string yamlFault(const YAML::Exception& fault) {
-    if (fault.mark.is_null())
-        return fault.msg;
-    return "line " + std::to_string(fault.mark.line + 1) + ", column " +
-           std::to_string(fault.mark.column + 1) + ": " + fault.msg;
+    return faultAt(fault.mark, fault.msg);
+}
+
+// YAML takes a carriage return, alone or before a line feed, as a line break; yaml-cpp knows only
+// the pair and fails on a file saved with lone carriage returns.
+std::string withLineFeeds(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] != '\r') {
+            out += text[at];
+            continue;
+        }
+        out += '\n';
+        if (at + 1 < text.size() && text[at + 1] == '\n')
+            ++at;
+    }
+    return out;
+}
+
+// yaml-cpp lets two faults of the file pass. A quoted value never closed runs on to the end of a
+// file that ends in a line break, swallowing the settings below it; without the final line breaks
+// yaml-cpp reports it.
+std::string unclosedQuote(const std::string& text) {
+    try {
+        (void)YAML::Load(text.substr(0, text.find_last_not_of(" \t\n") + 1));
+    } catch (const YAML::Exception& fault) {
+        if (fault.msg == YAML::ErrorMsg::EOF_IN_SCALAR)
+            return yamlFault(fault);
+    }
+    return {};
+}
+
+// The other: a last line without ":" becomes a key whose null value stands where the key does.
+std::string keyWithoutColon(const YAML::Node& node) {
+    for (const auto& item : node) {
+        const bool entry = node.IsMap();
+        if (entry && item.second.IsNull() && item.second.Mark().pos == item.first.Mark().pos)
+            return faultAt(item.first.Mark(), "could not find expected ':'");
+        std::string fault = keyWithoutColon(entry ? item.second : static_cast<YAML::Node>(item));
+        if (!fault.empty())
+            return fault;
+    }
+    return {};
 }
 
 // A quoted scalar, or one with an explicit tag, is text; only plain ones are typed.
@@ -108,12 +155,17 @@ SettingsFile parseSettingsText(std::string_view bytes) {
     const DecodedText decoded = decodeSettingsText(bytes);
     if (!decoded.error.empty())
         return {{}, parseFailure(decoded.error)};
+    const std::string text = withLineFeeds(decoded.text);
     YAML::Node root;
     try {
-        root = YAML::Load(decoded.text);
+        root = YAML::Load(text);
     } catch (const YAML::Exception& fault) {
         return {{}, parseFailure(yamlFault(fault))};
     }
+    if (std::string fault = unclosedQuote(text); !fault.empty())
+        return {{}, parseFailure(fault)};
+    if (std::string fault = keyWithoutColon(root); !fault.empty())
+        return {{}, parseFailure(fault)};
     SettingsFile file;
     if (root.IsNull())
         return file;

@@ -91,6 +91,51 @@ TEST(ParseSettingsText, FailsWhenTheTopLevelIsNoMapping) {
             << parseSettingsText(c.text).error;
 }
 
+TEST(ParseSettingsText, ReadsEveryKindOfLineBreak) {
+    for (const char* text :
+         {"exchangeRate: 7\ninterval: '3'\n", "exchangeRate: 7\r\ninterval: '3'\r\n",
+          "exchangeRate: 7\rinterval: '3'\r", "exchangeRate: 7\rinterval: '3'"}) {
+        const SettingsFile file = parseSettingsText(text);
+        ASSERT_EQ(file.error, "") << text;
+        EXPECT_EQ(std::get<std::int64_t>(file.values.at("exchangerate")), 7) << text;
+        EXPECT_EQ(std::get<std::string>(file.values.at("interval")), "3") << text;
+    }
+}
+
+// Faults that the YAML library lets pass by itself.
+TEST(ParseSettingsText, FailsOnAQuoteNeverClosedOrALastKeyWithoutColon) {
+    struct Case {
+        std::string text;
+        std::string error; // empty: a valid file
+    };
+    const Case cases[] = {
+        {"exchangeRate: 7\nbuffStart: \"2023-01-01\nbuffEnd: 2023-02-01\n",
+         "While parsing config: line 3, column 20: illegal EOF in scalar"},
+        {"buffStart: '2023-01-01\n# note\n\n", "While parsing config: line 2, column 7: "
+                                               "illegal EOF in scalar"},
+        {"a: 1\n\"b: 2\r\n", "While parsing config: line 2, column 6: illegal EOF in scalar"},
+        {"exchangeRate: 7\ninterval 5\n",
+         "While parsing config: line 2, column 1: could not find expected ':'"},
+        {"exchangeRate: 7\ninterval 5", "While parsing config: line 2, column 1: could not find "
+                                        "expected ':'"},
+        {"x:\n  y: 1\n  z\n",
+         "While parsing config: line 3, column 3: could not find expected ':'"},
+        {"x:\n  - y: 1\n    z\n",
+         "While parsing config: line 3, column 5: could not find expected ':'"},
+        {"a: \"x\" \n", ""},
+        {"a: 'it''s'\n\n", ""},
+        {"a:\n", ""},
+        {"a:", ""},
+        {"? a\n", ""},
+        {"x:\n  y:\n", ""},
+        {"x:\n  - a:\n", ""},
+        {"{a, b: 1}\n", ""},
+        {"a: |+\n  kept\n\n", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(parseSettingsText(c.text).error, c.error) << c.text;
+}
+
 TEST(LoadSettingsFile, ReadsTheFirstCandidateThatIsAFile) {
     TempDir dir;
     std::filesystem::create_directory(dir.file("config.txt.json"));
