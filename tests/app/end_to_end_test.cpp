@@ -340,4 +340,22 @@ TEST(EndToEnd, TradeHistoryFailureShowsAndLogsTheKeyMasked) {
                                  R"(","message":"GetTradeHistory error"})");
 }
 
+TEST(EndToEnd, PurchaseHistoryFailureLogsItsErrorText) {
+    TempDir scenario;
+    writeTextFile(
+        scenario.file("scenario.json"),
+        scenarioWith(route("community", purchasePage(0), R"("close_without_answer": true)")));
+    FakeSites fake({.scenario = scenario.path});
+    TempDir dir;
+    const RunOutcome run = runAgainst(fake, dir);
+    ASSERT_GE(run.console.size(), 2u) << run.child.out;
+    const std::string& message = run.console[run.console.size() - 2];
+    const std::string shown = "steam记录获取异常，请稍后重试或更换快速稳定的代理 错误代码:";
+    ASSERT_TRUE(message.starts_with(shown + "GET ")) << message;
+    const std::vector<std::string> logged = events(run.log);
+    ASSERT_FALSE(logged.empty());
+    EXPECT_EQ(logged.back(), R"({"level":"error","error":")" + message.substr(shown.size()) +
+                                 R"(","message":"steamHistory error"})");
+}
+
 } // namespace
