@@ -37,6 +37,22 @@ TEST(Run, StartUpFailuresEndWithStatusOneBeforeTheBanner) {
     EXPECT_FALSE(std::filesystem::exists(runLogBlocked.dir.file("crash.log")));
 }
 
+// Files opened at start-up must not take the place of a standard stream the program lacks.
+TEST(Run, StandardStreamsClosedAtLaunchLeaveTheLogsApart) {
+    for (const char* closed : {"2>&-", "1>&-", "1>&- 2>&-", "0<&- 1>&- 2>&-"}) {
+        IsolatedRun isolated(SKINLEDGER_EXE);
+        isolated.program = "/bin/bash";
+        isolated.options.args = {"-c", std::string("exec -a \"$0\" \"$1\" ") + closed,
+                                 isolated.name, SKINLEDGER_EXE};
+        const ChildResult child = isolated.run();
+        EXPECT_EQ(child.exitCode, 1) << closed;
+        const std::string log = readTextFile(isolated.runLog);
+        EXPECT_TRUE(log.starts_with("{\"level\":\"error\",\"error\":\"Config File ")) << log;
+        EXPECT_TRUE(log.ends_with("\"message\":\"read config.txt error\"}\n")) << log;
+        EXPECT_EQ(readTextFile(isolated.dir.file("crash.log")), "") << closed;
+    }
+}
+
 TEST(Run, RunLogIsAppendedToNotTruncated) {
     IsolatedRun isolated(SKINLEDGER_TESTABLE_EXE);
     writeTextFile(isolated.runLog, "{\"earlier\":true}\n");

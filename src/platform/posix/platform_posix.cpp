@@ -25,6 +25,18 @@ int fd(FileHandle file) {
     return static_cast<int>(file.native);
 }
 
+// A program started with a standard stream closed would get that descriptor for a file it opens:
+// console text would land in runLog, or the redirection would put crash.log in runLog's place.
+int aboveStandardStreams(int opened) {
+    if (opened < 0 || opened > STDERR_FILENO)
+        return opened;
+    int moved = ::fcntl(opened, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    int error = errno;
+    ::close(opened);
+    errno = error;
+    return moved;
+}
+
 } // namespace
 
 bool isOpen(FileHandle file) {
@@ -32,7 +44,8 @@ bool isOpen(FileHandle file) {
 }
 
 OpenResult openAppendShared(const std::string& path) {
-    int opened = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    int opened =
+        aboveStandardStreams(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
     if (opened < 0)
         return {FileHandle{}, reason(errno)};
     return {FileHandle{opened}, {}};
@@ -150,10 +163,11 @@ std::string lastPathElement(const std::string& path) {
 }
 
 std::string redirectStderr(FileHandle target, Redirection& redirection) {
+    // Started without standard error there is no former one to keep, and nothing to fail over.
     int former = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-    if (former < 0)
+    if (former < 0 && errno != EBADF)
         return "Failed to redirect stderr to file: " + reason(errno);
-    int duplicate = ::dup(fd(target));
+    int duplicate = ::fcntl(fd(target), F_DUPFD_CLOEXEC, 3);
     if (duplicate < 0) {
         int error = errno;
         ::close(former);
@@ -170,13 +184,17 @@ std::string redirectStderr(FileHandle target, Redirection& redirection) {
 }
 
 std::string undoRedirect(const Redirection& redirection) {
-    if (::dup2(static_cast<int>(redirection.former), STDERR_FILENO) < 0)
+    if (redirection.former < 0)
+        ::close(STDERR_FILENO);
+    else if (::dup2(static_cast<int>(redirection.former), STDERR_FILENO) < 0)
         return "Failed to restore stderr: " + reason(errno);
     ::close(static_cast<int>(redirection.duplicate));
     return {};
 }
 
 void writeFormerStderr(const Redirection& redirection, std::string_view text) {
+    if (redirection.former < 0 && redirection.duplicate >= 0)
+        return; // redirected, and there was no standard error before
     int target = redirection.former >= 0 ? static_cast<int>(redirection.former) : STDERR_FILENO;
     (void)writeAll(FileHandle{target}, text);
 }
