@@ -104,12 +104,18 @@ std::string unclosedQuote(const std::string& text) {
 }
 
 // The other: a last line without ":" becomes a key whose null value stands where the key does.
-std::string keyWithoutColon(const YAML::Node& node) {
+// The walk goes in the order of the text; a collection met again through an alias lies behind it
+// and is passed over, so a value that holds itself ("a: &x [*x]") cannot make the walk endless.
+std::string keyWithoutColon(const YAML::Node& node, int& reached) {
     for (const auto& item : node) {
         const bool entry = node.IsMap();
         if (entry && item.second.IsNull() && item.second.Mark().pos == item.first.Mark().pos)
             return faultAt(item.first.Mark(), "could not find expected ':'");
-        std::string fault = keyWithoutColon(entry ? item.second : static_cast<YAML::Node>(item));
+        const YAML::Node child = entry ? item.second : static_cast<YAML::Node>(item);
+        if (!(child.IsMap() || child.IsSequence()) || child.Mark().pos <= reached)
+            continue;
+        reached = child.Mark().pos;
+        std::string fault = keyWithoutColon(child, reached);
         if (!fault.empty())
             return fault;
     }
@@ -164,7 +170,8 @@ SettingsFile parseSettingsText(std::string_view bytes) {
     }
     if (std::string fault = unclosedQuote(text); !fault.empty())
         return {{}, parseFailure(fault)};
-    if (std::string fault = keyWithoutColon(root); !fault.empty())
+    int reached = root.Mark().pos;
+    if (std::string fault = keyWithoutColon(root, reached); !fault.empty())
         return {{}, parseFailure(fault)};
     SettingsFile file;
     if (root.IsNull())

@@ -131,6 +131,11 @@ TEST(ParseSettingsText, FailsOnAQuoteNeverClosedOrALastKeyWithoutColon) {
         {"x:\n  - a:\n", ""},
         {"{a, b: 1}\n", ""},
         {"a: |+\n  kept\n\n", ""},
+        // Values that hold themselves, and one met twice.
+        {"a: &x [*x]\n", ""},
+        {"a: &x {b: *x}\nc\n",
+         "While parsing config: line 2, column 1: could not find expected ':'"},
+        {"x: &a {k: [1, {j: 2}]}\ny: *a\nz: [*a, *a]\n", ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(parseSettingsText(c.text).error, c.error) << c.text;
