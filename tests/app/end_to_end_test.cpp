@@ -65,6 +65,9 @@ RunOutcome runAgainst(const FakeSites& fake, const TempDir& dir) {
             .string();
     auto env = fake.childEnv();
     env.emplace_back("TZ", "CST-8");
+    // A temporary directory the executable does not lie in, so runLog stays beside it even when
+    // the build itself sits under the system's temporary directory.
+    env.emplace_back("TMPDIR", dir.path);
     RunOutcome run;
     run.child = runChild(SKINLEDGER_TESTABLE_EXE, {.argv0 = logName,
                                                    .env = env,
