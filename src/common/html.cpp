@@ -5,6 +5,8 @@
 #include <libxml/HTMLparser.h>
 #include <libxml/HTMLtree.h>
 #include <libxml/xpath.h>
+#include <memory>
+#include <utility>
 
 #include "common/console.hpp"
 #include "common/wait_exit.hpp"
@@ -95,31 +97,73 @@ bool isDocument(const xmlNode* node) {
     return node->type == XML_HTML_DOCUMENT_NODE || node->type == XML_DOCUMENT_NODE;
 }
 
-std::vector<xmlNode*> evaluate(xmlDoc* document, xmlNode* context, const char* expr) {
-    std::vector<xmlNode*> matches;
-    xmlXPathContext* xpath = xmlXPathNewContext(document);
-    if (xpath == nullptr)
-        return matches;
-    xpath->node = context;
+// What a page keeps for its queries, made on its first query and freed with it: a page is read with
+// a few expressions asked hundreds of times, and an XPath context or a compiled expression costs
+// far more to make than to use.
+struct PageQueries {
+    xmlXPathContext* xpath = nullptr;
+    // Stands in for the page while a node is the root of an evaluation.
+    xmlDoc* scratch = nullptr;
+    std::vector<std::pair<std::string, xmlXPathCompExpr*>> compiled;
+
+    ~PageQueries() {
+        for (auto& [expr, compiledExpr] : compiled)
+            xmlXPathFreeCompExpr(compiledExpr);
+        xmlXPathFreeContext(xpath);
+        xmlFreeDoc(scratch);
+    }
+};
+
+PageQueries* queriesOf(xmlDoc* document) {
+    if (document->_private != nullptr)
+        return static_cast<PageQueries*>(document->_private);
+    auto queries = std::make_unique<PageQueries>();
+    queries->xpath = xmlXPathNewContext(document);
+    queries->scratch = htmlNewDocNoDtD(nullptr, nullptr);
+    if (queries->xpath == nullptr || queries->scratch == nullptr)
+        return nullptr;
     // A query that goes wrong just matches nothing; libxml2 would print it to standard error,
     // which is the crash log. (The error's pointer type differs between libxml2 versions.)
-    xpath->error = [](void*, auto) {};
-    xmlXPathObject* result = xmlXPathEval(reinterpret_cast<const xmlChar*>(expr), xpath);
+    queries->xpath->error = [](void*, auto) {};
+    document->_private = queries.release();
+    return static_cast<PageQueries*>(document->_private);
+}
+
+// The expression compiled on its first use; nothing when it is not valid XPath.
+xmlXPathCompExpr* compiledExpr(PageQueries& queries, const char* expr) {
+    for (const auto& [text, compiled] : queries.compiled)
+        if (text == expr)
+            return compiled;
+    xmlXPathCompExpr* compiled =
+        xmlXPathCtxtCompile(queries.xpath, reinterpret_cast<const xmlChar*>(expr));
+    queries.compiled.emplace_back(expr, compiled);
+    return compiled;
+}
+
+std::vector<xmlNode*> evaluate(PageQueries& queries, xmlDoc* document, xmlNode* context,
+                               const char* expr) {
+    std::vector<xmlNode*> matches;
+    xmlXPathCompExpr* compiled = compiledExpr(queries, expr);
+    if (compiled == nullptr)
+        return matches;
+    // Each evaluation starts as on a fresh context.
+    queries.xpath->doc = document;
+    queries.xpath->node = context;
+    queries.xpath->contextSize = -1;
+    queries.xpath->proximityPosition = -1;
+    xmlXPathObject* result = xmlXPathCompiledEval(compiled, queries.xpath);
     if (result != nullptr && result->type == XPATH_NODESET && result->nodesetval != nullptr)
         matches.assign(result->nodesetval->nodeTab,
                        result->nodesetval->nodeTab + result->nodesetval->nodeNr);
     xmlXPathFreeObject(result);
-    xmlXPathFreeContext(xpath);
     return matches;
 }
 
-// For one evaluation the node becomes the only child of a scratch document, so that "/" and "//"
+// For one evaluation the node becomes the only child of the scratch document, so that "/" and "//"
 // reach no further than its subtree; its links into its own page are put back afterwards. The
 // matches are the page's own nodes, valid for as long as the page.
-std::vector<xmlNode*> evaluateOnSubtree(xmlNode* node, const char* expr) {
-    xmlDoc* scratch = htmlNewDocNoDtD(nullptr, nullptr);
-    if (scratch == nullptr)
-        return {};
+std::vector<xmlNode*> evaluateOnSubtree(PageQueries& queries, xmlNode* node, const char* expr) {
+    xmlDoc* scratch = queries.scratch;
     xmlNode* const parent = node->parent;
     xmlNode* const next = node->next;
     xmlNode* const prev = node->prev;
@@ -128,13 +172,12 @@ std::vector<xmlNode*> evaluateOnSubtree(xmlNode* node, const char* expr) {
     node->prev = nullptr;
     scratch->children = node;
     scratch->last = node;
-    std::vector<xmlNode*> matches = evaluate(scratch, node, expr);
+    std::vector<xmlNode*> matches = evaluate(queries, scratch, node, expr);
     scratch->children = nullptr;
     scratch->last = nullptr;
     node->parent = parent;
     node->next = next;
     node->prev = prev;
-    xmlFreeDoc(scratch);
     return matches;
 }
 
@@ -146,6 +189,7 @@ xmlNode* firstMatch(xmlNode* root, const char* expr) {
 } // namespace
 
 void HtmlDocumentDeleter::operator()(xmlDoc* doc) const {
+    delete static_cast<PageQueries*>(doc->_private);
     xmlFreeDoc(doc);
 }
 
@@ -167,9 +211,12 @@ xmlNode* documentNode(const HtmlDocument& document) {
 std::vector<xmlNode*> selectNodes(xmlNode* root, const char* expr) {
     if (root == nullptr)
         return {};
+    PageQueries* queries = queriesOf(root->doc);
+    if (queries == nullptr)
+        return {};
     if (isDocument(root))
-        return evaluate(reinterpret_cast<xmlDoc*>(root), root, expr);
-    return evaluateOnSubtree(root, expr);
+        return evaluate(*queries, reinterpret_cast<xmlDoc*>(root), root, expr);
+    return evaluateOnSubtree(*queries, root, expr);
 }
 
 std::string getText(xmlNode* root, const char* expr) {

@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -80,6 +82,33 @@ TEST(Html, SearchesOnlyTheSubtreeOfTheGivenNode) {
     EXPECT_EQ(ids(selectNodes(root, "//tbody[@class=\"list_tb_csgo\"]//tr")),
               (std::vector<std::string>{"r1", "r2"}));
     EXPECT_EQ(getText(root, "//span[@id=\"account_pulldown\"]"), "Nickname");
+}
+
+// A page answers many queries in turn: each must read as if it were the first.
+TEST(Html, AnswersEachQueryAsIfItWereTheFirst) {
+    const HtmlDocument document = parseHtml(page);
+    xmlNode* root = documentNode(document);
+    const auto rows = selectNodes(root, "//tbody[@class=\"list_tb_csgo\"]//tr");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_TRUE(selectNodes(rows[0], "//tr[").empty());
+    EXPECT_TRUE(selectNodes(rows[0], "//tr[").empty());
+    // The same buffer holding another expression each time.
+    char expr[64];
+    const char* const rowTexts[] = {"(//td)[1]", "(//span)[last()]", "//td[position() = 2]//a"};
+    const char* const expected[][2] = {
+        {"2023-01-02 10:00", "2023-01-03 11:00"},
+        {"AK-47 | Redline", "M4A1-S"},
+        {"x", "y"},
+    };
+    for (int round = 0; round < 2; ++round)
+        for (std::size_t i = 0; i < std::size(rowTexts); ++i)
+            for (std::size_t row = 0; row < rows.size(); ++row) {
+                std::snprintf(expr, sizeof expr, "%s", rowTexts[i]);
+                EXPECT_EQ(getText(rows[row], expr), expected[i][row]) << expr << " row " << row;
+            }
+    EXPECT_EQ(getText(root, "(//td)[last()]"), "M4A1-Sy");
+    EXPECT_EQ(getText(root, "//span[@class=\"textOne\"]"), "AK-47 | Redline");
+    EXPECT_EQ(ids(selectNodes(rows[1], "//tr | /tr")), (std::vector<std::string>{"r2"}));
 }
 
 TEST(Html, ReadsAttributesByExactName) {
