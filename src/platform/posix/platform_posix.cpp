@@ -248,9 +248,9 @@ std::optional<std::int64_t> localToUtc(std::int64_t year, int month, int day, in
 }
 
 UnixTime now() {
-    timespec spec{};
-    ::clock_gettime(CLOCK_REALTIME, &spec);
-    return {static_cast<std::int64_t>(spec.tv_sec), static_cast<std::int32_t>(spec.tv_nsec)};
+    timespec current{};
+    ::clock_gettime(CLOCK_REALTIME, &current);
+    return {static_cast<std::int64_t>(current.tv_sec), static_cast<std::int32_t>(current.tv_nsec)};
 }
 
 namespace {
