@@ -61,6 +61,16 @@ Pipe makePipe(bool childReads) {
     return pipe;
 }
 
+// Waits for the child to end and releases its handles; its exit code.
+DWORD finishProcess(const PROCESS_INFORMATION& process) {
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    return code;
+}
+
 void drain(HANDLE from, std::string& into) {
     char buffer[4096];
     DWORD got = 0;
@@ -151,12 +161,7 @@ WindowsChildResult runChildMode(const std::string& mode, const std::vector<std::
     drain(output.read, result.out);
     feeder.join();
     errorReader.join();
-    WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD code = 0;
-    GetExitCodeProcess(process.hProcess, &code);
-    result.exitCode = code;
-    CloseHandle(process.hProcess);
-    CloseHandle(process.hThread);
+    result.exitCode = finishProcess(process);
     CloseHandle(output.read);
     CloseHandle(error.read);
     return result;
@@ -211,12 +216,7 @@ WindowsChildResult runChildModeInConsole(const std::string& mode) {
     // The console's output ends only once the console is closed, after the child has gone.
     std::thread reader([&] { drain(output.read, result.out); });
     if (started) {
-        WaitForSingleObject(process.hProcess, INFINITE);
-        DWORD code = 0;
-        GetExitCodeProcess(process.hProcess, &code);
-        result.exitCode = code;
-        CloseHandle(process.hProcess);
-        CloseHandle(process.hThread);
+        result.exitCode = finishProcess(process);
     } else {
         result.exitCode = 0xFFFFFFFFu;
         result.err = "CreateProcessW failed: " + platform::win32::lastErrorReason();
