@@ -109,6 +109,11 @@ TEST(Html, AnswersEachQueryAsIfItWereTheFirst) {
     EXPECT_EQ(getText(root, "(//td)[last()]"), "M4A1-Sy");
     EXPECT_EQ(getText(root, "//span[@class=\"textOne\"]"), "AK-47 | Redline");
     EXPECT_EQ(ids(selectNodes(rows[1], "//tr | /tr")), (std::vector<std::string>{"r2"}));
+    // A query that fails part-way leaves nothing behind on the page's reused XPath context, even
+    // past libxml2's nesting limit of 5000.
+    for (int i = 0; i < 6000; ++i)
+        EXPECT_TRUE(selectNodes(rows[0], "1 | //a").empty());
+    EXPECT_EQ(getText(rows[0], "//div[@class=\"name-cont\"]//a"), "x");
 }
 
 TEST(Html, ReadsAttributesByExactName) {
