@@ -168,20 +168,29 @@ ZipArchive zipArchive(std::vector<ZipEntry> entries, const ZipOptions& options) 
     Compressor compressor(libdeflate_alloc_compressor(options.level));
     if (!compressor)
         throw std::bad_alloc();
+    std::vector<DeflatedEntry> deflated;
+    deflated.reserve(entries.size());
+    for (ZipEntry& entry : entries) {
+        const std::uint32_t crc = libdeflate_crc32(0, entry.bytes.data(), entry.bytes.size());
+        deflated.push_back({std::move(entry.name), crc, entry.bytes.size(),
+                            deflate(compressor.get(), entry.bytes)});
+        entry.bytes.release();
+    }
+    return zipDeflated(std::move(deflated), options);
+}
+
+ZipArchive zipDeflated(std::vector<DeflatedEntry> entries, const ZipOptions& options) {
     const Limits limits{options.zip64From};
     ZipArchive archive;
     std::vector<EntryRecord> records;
     std::uint64_t offset = 0;
-    for (ZipEntry& entry : entries) {
-        EntryRecord record{std::move(entry.name), 0, 0, entry.bytes.size(), offset};
-        record.crc = libdeflate_crc32(0, entry.bytes.data(), entry.bytes.size());
-        ByteBuffer compressed = deflate(compressor.get(), entry.bytes);
-        entry.bytes.release();
-        record.compressedSize = compressed.size();
+    for (DeflatedEntry& entry : entries) {
+        EntryRecord record{std::move(entry.name), entry.crc, entry.compressed.size(), entry.size,
+                           offset};
         ByteBuffer header = localHeader(record, limits);
-        offset += header.size() + compressed.size();
+        offset += header.size() + entry.compressed.size();
         archive.pieces.push_back(std::move(header));
-        archive.pieces.push_back(std::move(compressed));
+        archive.pieces.push_back(std::move(entry.compressed));
         records.push_back(std::move(record));
     }
     ByteBuffer directory;

@@ -23,6 +23,16 @@ struct ZipArchive {
     std::vector<ByteBuffer> pieces;
 };
 
-// Compresses the entries in order; each entry's uncompressed bytes are freed once compressed, so
-// only one large part is held twice at any moment.
+// An entry whose bytes are already compressed as raw DEFLATE data.
+struct DeflatedEntry {
+    std::string name;
+    std::uint32_t crc = 0;  // CRC-32 of the uncompressed contents
+    std::uint64_t size = 0; // uncompressed
+    ByteBuffer compressed;
+};
+
+// Compresses the entries in order with libdeflate; each entry's uncompressed bytes are freed once
+// compressed, so only one large part is held twice at any moment.
 ZipArchive zipArchive(std::vector<ZipEntry> entries, const ZipOptions& options = {});
+// Frames entries compressed by any DEFLATE encoder; `options.level` plays no part.
+ZipArchive zipDeflated(std::vector<DeflatedEntry> entries, const ZipOptions& options = {});
