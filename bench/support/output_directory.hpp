@@ -1,0 +1,10 @@
+// A directory of the benchmark's own for the files it writes, removed at exit; it holds one file
+// at a time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+const std::string& outputDirectory();
+std::uintmax_t onlyFileSize();
+void clearOutput();
