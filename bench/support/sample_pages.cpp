@@ -129,10 +129,15 @@ std::string sampleBuffPage(int firstItem, int rows, bool endsPaging) {
 std::string sampleTradePage(int firstTrade, int trades, bool more) {
     std::string tradeList, descriptions;
     for (int item = firstTrade; item < firstTrade + trades; ++item) {
-        const char* separator = item == firstTrade ? "" : ",";
-        tradeList += separator + trade(item);
-        descriptions += separator + description(classID(item), "302028390", "AK-47 | Redline") +
-                        "," + description("4901" + std::to_string(item % 97), "0", "Sticker");
+        // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on literal + string.
+        if (item != firstTrade) {
+            tradeList += ',';
+            descriptions += ',';
+        }
+        tradeList += trade(item);
+        descriptions += description(classID(item), "302028390", "AK-47 | Redline");
+        descriptions += ',';
+        descriptions += description("4901" + std::to_string(item % 97), "0", "Sticker");
     }
     return "{\"response\":{\"total_trades\":5000,\"more\":" + std::string(more ? "true" : "false") +
            ",\"trades\":[" + tradeList + "],\"descriptions\":[" + descriptions + "]}}";
@@ -140,8 +145,11 @@ std::string sampleTradePage(int firstTrade, int trades, bool more) {
 
 std::string samplePurchasePage(int firstPurchase, int purchases, int totalCount) {
     std::string list;
-    for (int item = firstPurchase; item < firstPurchase + purchases; ++item)
-        list += (item == firstPurchase ? "" : ",") + purchase(item);
+    for (int item = firstPurchase; item < firstPurchase + purchases; ++item) {
+        if (item != firstPurchase)
+            list += ',';
+        list += purchase(item);
+    }
     return "{\"success\":true,\"pagesize\":100,\"total_count\":" + std::to_string(totalCount) +
            ",\"start\":" + std::to_string(firstPurchase) + ",\"purchases\":{" + list + "}}";
 }
