@@ -4,15 +4,28 @@
 #include <filesystem>
 #include <unistd.h>
 
-const std::string& outputDirectory() {
-    static const std::string directory = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "skinledger-bench-XXXXXX");
-        if (::mkdtemp(pattern.data()) == nullptr)
+namespace {
+
+// Removed at exit by its own destructor, while the path is still there to name it.
+struct ScratchDirectory {
+    std::string path;
+    ScratchDirectory() : path(std::filesystem::temp_directory_path() / "skinledger-bench-XXXXXX") {
+        if (::mkdtemp(path.data()) == nullptr)
             std::abort();
-        std::atexit([] { std::filesystem::remove_all(outputDirectory()); });
-        return pattern;
-    }();
-    return directory;
+    }
+    ~ScratchDirectory() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+};
+
+} // namespace
+
+const std::string& outputDirectory() {
+    static const ScratchDirectory directory;
+    return directory.path;
 }
 
 std::uintmax_t onlyFileSize() {
