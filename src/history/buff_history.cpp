@@ -47,8 +47,9 @@ bool endOfHistory(std::string_view pageText) {
     return pageText.find(endMarker) != std::string_view::npos;
 }
 
+// Either end itself always counts, even in a window whose end lies before its start.
 bool checkTime(const PointInTime& time, const PointInTime& start, const PointInTime& end) {
-    return time >= start && time <= end;
+    return time == start || time == end || (time > start && time < end);
 }
 
 double buffPriceOf(std::string_view priceText) {

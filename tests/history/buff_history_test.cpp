@@ -103,6 +103,19 @@ TEST(BuffPage, WindowEndsCompareInstantsWhateverTheOffset) {
         EXPECT_EQ(checkTime(at(c.time), window.buffStart, window.buffEnd), c.inside) << c.time;
 }
 
+TEST(BuffPage, EitherEndCountsEvenInAnInvertedWindow) {
+    const PointInTime early = at("2023-02-01 00:00:00 +08:00");
+    const PointInTime middle = at("2023-02-14 12:00:00 +08:00");
+    const PointInTime late = at("2023-02-28 23:59:59 +08:00");
+    struct Case {
+        const PointInTime& time;
+        bool inside;
+    };
+    const Case cases[] = {{late, true}, {early, true}, {middle, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(checkTime(c.time, late, early), c.inside) << formatDateTime(c.time, ':');
+}
+
 TEST(BuffPage, PriceTextIsADecimalRealOrZero) {
     struct Case {
         const char* text;
