@@ -3,6 +3,7 @@
 #include "history/steam_history.hpp"
 
 #include <limits>
+#include <optional>
 
 #include "app/event_log.hpp"
 #include "common/console.hpp"
@@ -15,10 +16,9 @@ namespace {
 
 constexpr std::int64_t pageSize = 100;
 
-// The time of a purchase; never set when Steam's stamp cannot be read (0 or missing).
-PointInTime timeSold(const JsonValue& purchase) {
-    return parseLocalTime(std::to_string(asInteger(jsonAt(purchase, "time_sold"))))
-        .value_or(PointInTime{});
+// The time of a purchase; none when Steam's stamp cannot be read (0 or missing).
+std::optional<PointInTime> timeSold(const JsonValue& purchase) {
+    return parseLocalTime(std::to_string(asInteger(jsonAt(purchase, "time_sold"))));
 }
 
 // Records one purchase; true when it is older than steamStart.
@@ -29,16 +29,16 @@ bool recordPurchase(const JsonValue& purchase, const Settings& settings, Tables&
     const std::int64_t paid = addCents(paidAmount, paidFee);
     tables.purchaseTotal = addCents(tables.purchaseTotal, paid);
     tables.purchasePrices[newID] = static_cast<double>(paid) / 100.0;
-    const PointInTime time = timeSold(purchase);
+    const std::optional<PointInTime> time = timeSold(purchase);
     logEvent(LogLevel::info,
              {{"amount", stringContent(jsonAt(purchase, "asset.amount"))},
               {"newID", std::move(newID)},
               {"paidAmount", paidAmount},
               {"paidFee", paidFee},
-              {"timeSold", time}},
+              {"timeSold", time.value_or(PointInTime{})}},
              "purchase");
-    // An unreadable time is the unset one, which lies before any start.
-    return time < settings.steamStart;
+    // An unreadable time lies before any start, even one set in the first hours of year 1.
+    return !time || *time < settings.steamStart;
 }
 
 } // namespace

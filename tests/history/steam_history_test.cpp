@@ -74,6 +74,19 @@ TEST(SteamPage, PagesWithoutPurchasesEndPaging) {
     }
 }
 
+TEST(SteamPage, PurchaseWithoutATimeIsOlderThanAnyStart) {
+    const char* page = "{\"success\":true,\"purchases\":{\"1\":{\"paid_amount\":5}}}";
+    // The first instant of year 1 and one before it among them: still older.
+    const char* starts[] = {"0001-01-01 00:00:00 +08:00", "0001-01-01T00:00:00Z",
+                            "2023-02-01 00:00:00"};
+    for (const char* start : starts) {
+        Settings settings;
+        settings.steamStart = parseLocalTime(start).value();
+        Tables tables;
+        EXPECT_TRUE(steamPage(page, settings, tables)) << start;
+    }
+}
+
 TEST(SteamPage, LogsOnePurchaseEventPerPurchase) {
     ScopedTimeZone zone(zoneShanghai);
     CapturedEvents events;
