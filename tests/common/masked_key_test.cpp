@@ -15,6 +15,10 @@ TEST(MaskedKey, KeepsLengthAndLastFour) {
         {"abcd", "abcd"},
         {"abcde", "*bcde"},
         {"0123456789ABCDEF0123456789ABCDEF", "****************************CDEF"},
+        // Characters, not bytes: the star count and the kept tail follow UTF-8 characters.
+        {"\u5BC6\u94A5ABCD", "**ABCD"},
+        {"AB\u5BC6\u94A5CD", "**\u5BC6\u94A5CD"},
+        {"\u5BC6\u94A5\u5BC6\u94A5", "\u5BC6\u94A5\u5BC6\u94A5"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(maskKey(c.key), c.masked) << c.key;
