@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <simdjson.h>
 #include <unordered_set>
 
@@ -84,6 +85,41 @@ std::size_t closedStringsLength(std::string_view text) {
         }
     }
     return inString ? opening : text.size();
+}
+
+// The code unit of a "\uXXXX" escape starting at `at`, nothing when there is none.
+std::optional<unsigned> escapedUnit(std::string_view text, std::size_t at) {
+    constexpr std::size_t escapeLength = 6;
+    if (at + escapeLength > text.size() || text[at] != '\\' || text[at + 1] != 'u')
+        return std::nullopt;
+    unsigned unit = 0;
+    const char* last = text.data() + at + escapeLength;
+    const auto read = std::from_chars(text.data() + at + 2, last, unit, 16);
+    if (read.ec != std::errc() || read.ptr != last)
+        return std::nullopt;
+    return unit;
+}
+
+// An escaped half of a surrogate pair is valid JSON, yet simdjson refuses the string and with it
+// everything after it; such a half reads as U+FFFD, an escape of the same length put in its place.
+void replaceLoneSurrogates(std::string& text) {
+    for (std::size_t at = text.find('\\'); at != std::string::npos; at = text.find('\\', at)) {
+        const std::optional<unsigned> unit = escapedUnit(text, at);
+        if (!unit) {
+            at += 2; // past the escaped character, which may be a backslash itself
+            continue;
+        }
+        if (*unit >= 0xD800 && *unit <= 0xDBFF) {
+            const std::optional<unsigned> low = escapedUnit(text, at + 6);
+            if (low && *low >= 0xDC00 && *low <= 0xDFFF) {
+                at += 12;
+                continue;
+            }
+        }
+        if (*unit >= 0xD800 && *unit <= 0xDFFF)
+            text.replace(at, 6, "\\ufffd");
+        at += 6;
+    }
 }
 
 bool isJsonBlank(char c) {
@@ -250,7 +286,8 @@ std::string shortestPlainNumeral(double real) {
 } // namespace
 
 JsonDocument parseJson(std::string_view text) {
-    const std::string valid = withValidUtf8(withoutByteOrderMark(text));
+    std::string valid = withValidUtf8(withoutByteOrderMark(text));
+    replaceLoneSurrogates(valid);
     const std::string_view readable = std::string_view(valid).substr(0, closedStringsLength(valid));
     // The text goes inside an array of its own: one code path for any top-level value, and
     // whatever follows the first value (stray text, a second value) is never looked at.

@@ -2,7 +2,7 @@
 // one. A body that is not JSON reads as missing. Text that breaks off or goes wrong part-way keeps
 // the top-level value's entries that were complete before the break (a cut-off cookie export still
 // yields its leading cookies); anything incomplete below the top level is missing. Bytes that are
-// not UTF-8 read as U+FFFD.
+// not UTF-8, and an escaped half of a surrogate pair, read as U+FFFD.
 #pragma once
 
 #include <cstdint>

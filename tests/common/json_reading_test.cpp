@@ -159,6 +159,24 @@ TEST(JsonReading, KeepsWhatCanBeReachedOfBrokenText) {
         EXPECT_EQ(textForms(walkArray(parseJson(c.json).root)), c.elements) << c.json;
 }
 
+// Valid JSON all the same: only the half pair is lost, not the string or what follows it.
+TEST(JsonReading, ReadsHalfASurrogatePairAsTheReplacementCharacter) {
+    struct Case {
+        const char* json;
+        std::vector<std::string> elements;
+    };
+    const Case cases[] = {
+        {R"(["a\ud800b", "next"])", {"a\uFFFDb", "next"}},
+        {R"(["\udc00", "next"])", {"\uFFFD", "next"}},
+        {R"(["\ud800\u0041"])", {"\uFFFDA"}},
+        {R"(["\ud800\ud83d\ude00"])", {"\uFFFD\U0001F600"}},
+        {R"(["\ud83d\ude00", "\\ud800"])", {"\U0001F600", "\\ud800"}},
+        {R"(["x\ud800)", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(textForms(walkArray(parseJson(c.json).root)), c.elements) << c.json;
+}
+
 TEST(JsonReading, KeepsTheCompleteMembersOfABrokenTopLevelObject) {
     const JsonDocument document =
         parseJson(R"({"success":true,"total_count":3,"purchases":{"1":{"paid_amount":)");
