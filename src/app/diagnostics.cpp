@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "app/event_log.hpp"
 #include "common/console.hpp"
+#include "common/event_log.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/event_log.hpp"
+#include "common/event_log.hpp"
 #include "platform/platform.hpp"
 
 // The log directory: the executable's resolved directory, or the build's fallback when that

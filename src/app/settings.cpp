@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <limits>
 
-#include "app/event_log.hpp"
 #include "common/console.hpp"
+#include "common/event_log.hpp"
 #include "common/number_format.hpp"
 #include "common/parse_local_time.hpp"
 #include "common/wait_exit.hpp"

@@ -1,6 +1,6 @@
 // The event writer of runLog: each event becomes one JSON line, built in memory and handed over
 // in a single write so that two runs appending to the same file never interleave within a line.
-#include "app/event_log.hpp"
+#include "common/event_log.hpp"
 
 #include <cmath>
 #include <cstdio>
@@ -142,6 +142,10 @@ void logEvent(LogLevel level, const std::vector<LogField>& fields, std::string_v
     const EventSink& sink = installedSink();
     if (sink)
         sink(encodeEvent(level, fields, localNow(), message));
+}
+
+void logEvent(const Event& event) {
+    logEvent(event.level, event.fields, event.message);
 }
 
 void setEventSink(EventSink sink) {

@@ -17,12 +17,20 @@ struct LogField {
     std::variant<std::string, std::int64_t, double, bool, PointInTime> value;
 };
 
+// An event to be logged later, as a stop carries it up to the run sequence.
+struct Event {
+    LogLevel level = LogLevel::error;
+    std::vector<LogField> fields;
+    std::string message;
+};
+
 // The event's line, line feed included: level, fields in order, time, message.
 std::string encodeEvent(LogLevel level, const std::vector<LogField>& fields,
                         const PointInTime& time, std::string_view message);
 
 // Writes the event to runLog (or the installed sink) with the current local time.
 void logEvent(LogLevel level, const std::vector<LogField>& fields, std::string_view message);
+void logEvent(const Event& event);
 
 // Where finished lines go: runLog after start-up; tests install their own. No sink drops them.
 using EventSink = std::function<void(std::string_view line)>;

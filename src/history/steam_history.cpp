@@ -5,8 +5,8 @@
 #include <limits>
 #include <optional>
 
-#include "app/event_log.hpp"
 #include "common/console.hpp"
+#include "common/event_log.hpp"
 #include "common/parse_local_time.hpp"
 #include "common/wait_exit.hpp"
 #include "history/paging.hpp"

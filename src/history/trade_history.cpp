@@ -2,8 +2,8 @@
 // assets the user gave away link a BUFF sale to the Steam purchase of the same item.
 #include "history/trade_history.hpp"
 
-#include "app/event_log.hpp"
 #include "common/console.hpp"
+#include "common/event_log.hpp"
 #include "common/json_reading.hpp"
 #include "common/masked_key.hpp"
 #include "common/parse_local_time.hpp"

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <exception>
 
-#include "app/event_log.hpp"
 #include "common/console.hpp"
+#include "common/event_log.hpp"
 #include "common/number_format.hpp"
 #include "platform/platform.hpp"
 #include "report/safe_save.hpp"

@@ -1,8 +1,8 @@
 // The two account checks: BUFF's user API and the Steam Web API key page, one request each.
 #include "sessions/account_checks.hpp"
 
-#include "app/event_log.hpp"
 #include "common/console.hpp"
+#include "common/event_log.hpp"
 #include "common/html.hpp"
 #include "common/json_reading.hpp"
 #include "common/masked_key.hpp"

@@ -1,5 +1,5 @@
 // runLog's line format: every kind of value, the text escapes and the time member, byte for byte.
-#include "app/event_log.hpp"
+#include "common/event_log.hpp"
 
 #include <gtest/gtest.h>
 

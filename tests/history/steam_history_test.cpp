@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "app/event_log.hpp"
+#include "common/event_log.hpp"
 #include "common/parse_local_time.hpp"
 #include "support/child_process.hpp"
 #include "support/fake_sites.hpp"

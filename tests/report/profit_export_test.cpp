@@ -8,7 +8,7 @@
 #include <limits>
 #include <regex>
 
-#include "app/event_log.hpp"
+#include "common/event_log.hpp"
 #include "support/child_process.hpp"
 #include "support/workbook_reader.hpp"
 

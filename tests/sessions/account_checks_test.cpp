@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/event_log.hpp"
+#include "common/event_log.hpp"
 #include "support/site_run.hpp"
 
 namespace {

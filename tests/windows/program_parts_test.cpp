@@ -6,8 +6,8 @@
 #include <windows.h>
 
 #include "app/diagnostics.hpp"
-#include "app/event_log.hpp"
 #include "common/console.hpp"
+#include "common/event_log.hpp"
 #include "common/parse_local_time.hpp"
 #include "common/point_in_time.hpp"
 #include "common/wait_exit.hpp"
