@@ -41,14 +41,14 @@ std::string getCurrentAbPathByCaller() {
     return SKINLEDGER_FALLBACK_LOG_DIR;
 }
 
-std::string getCurrentAbPath() {
+std::string getCurrentAbPath(const std::string& fallbackDirectory) {
     return chooseLogDirectory(getCurrentAbPathByExecutable(),
                               platform::resolveDirectory(platform::temporaryDirectory()),
-                              getCurrentAbPathByCaller());
+                              fallbackDirectory);
 }
 
 // An executable unpacked into the temporary directory would leave its log where the system
-// cleans up, so such runs log to the directory fixed at build time instead.
+// cleans up, so such runs log to the fallback directory instead.
 std::string chooseLogDirectory(const std::string& executableDirectory,
                                const std::string& temporaryDirectory,
                                const std::string& fallbackDirectory) {
@@ -70,9 +70,9 @@ EventSink runLogWriter(platform::FileHandle runLog, const platform::Redirection&
     };
 }
 
-bool startDiagnostics(const char* firstArgument) {
+bool startDiagnostics(const std::string& firstArgument, const std::string& fallbackDirectory) {
     const std::string runLogPath =
-        platform::joinPath(getCurrentAbPath(), runLogName(firstArgument));
+        platform::joinPath(getCurrentAbPath(fallbackDirectory), runLogName(firstArgument));
     platform::FileHandle runLog;
     if (!openLog(runLogPath, runLog))
         return false;

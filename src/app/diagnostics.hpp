@@ -6,11 +6,13 @@
 #include "common/event_log.hpp"
 #include "platform/platform.hpp"
 
-// The log directory: the executable's resolved directory, or the build's fallback when that
-// lies inside the temporary directory.
+// The log directory: the executable's resolved directory, or the fallback when that lies inside
+// the temporary directory.
 std::string getCurrentAbPathByExecutable();
+// The fallback fixed by the build; empty in the shipped builds, which puts runLog in the working
+// directory.
 std::string getCurrentAbPathByCaller();
-std::string getCurrentAbPath();
+std::string getCurrentAbPath(const std::string& fallbackDirectory);
 // Decides between the two candidate directories (a plain, case-sensitive substring test).
 std::string chooseLogDirectory(const std::string& executableDirectory,
                                const std::string& temporaryDirectory,
@@ -24,4 +26,4 @@ EventSink runLogWriter(platform::FileHandle runLog, const platform::Redirection&
 
 // Opens both files and redirects standard error; on failure prints the message and returns false
 // (the caller ends the process with status 1).
-bool startDiagnostics(const char* firstArgument);
+bool startDiagnostics(const std::string& firstArgument, const std::string& fallbackDirectory);

@@ -17,12 +17,12 @@
 #include "sessions/sessions.hpp"
 
 RunConfig shippedConfig() {
-    return RunConfig{fixedEndpoints(), ClientSettings{}};
+    return RunConfig{fixedEndpoints(), ClientSettings{}, getCurrentAbPathByCaller()};
 }
 
-bool startUp(const char* firstArgument) {
+bool startUp(const std::string& firstArgument, const std::string& fallbackLogDirectory) {
     installCrashReports();
-    if (!startDiagnostics(firstArgument))
+    if (!startDiagnostics(firstArgument, fallbackLogDirectory))
         return false;
     platform::disableQuickEdit();
     return true;
@@ -33,7 +33,7 @@ int runProgram(int argc, char** argv, const RunConfig& config) {
     Sessions sessions = makeSessions(endpoints, config.clientSettings);
     Tables tables;
 
-    if (!startUp(argc > 0 ? argv[0] : ""))
+    if (!startUp(argc > 0 ? argv[0] : "", config.fallbackLogDirectory))
         return 1;
 
     printBanner();

@@ -1,20 +1,26 @@
 // The program from start-up to the final prompt.
 #pragma once
 
+#include <string>
+
 #include "sessions/endpoints.hpp"
 #include "sessions/http_client.hpp"
 
 struct RunConfig {
     Endpoints endpoints;
     ClientSettings clientSettings;
+    // runLog's directory when the executable lies inside the temporary directory; empty: the
+    // working directory.
+    std::string fallbackLogDirectory;
 };
 
-// The shipped program's configuration: the real sites and the standard time limits.
+// The shipped program's configuration: the real sites, the standard time limits and the build's
+// fallback log directory.
 RunConfig shippedConfig();
 
 // Start-up: crash reports, the diagnostic files with standard error redirected, Quick Edit off.
 // False after a failure whose message is printed: the process must end with status 1.
-bool startUp(const char* firstArgument);
+bool startUp(const std::string& firstArgument, const std::string& fallbackLogDirectory);
 
 // Runs the whole program; returns only for a start-up failure (status 1), every other end goes
 // through waitExit.

@@ -66,12 +66,14 @@ TEST(Run, RunLogIsAppendedToNotTruncated) {
 }
 
 // Run from inside the temporary directory, or with one that cannot be resolved, the log goes to
-// the directory fixed by the build.
+// the fallback directory, here one of the test's own.
 TEST(Run, RunLogFallsBackWhenTheExecutableLiesInTheTemporaryDirectory) {
+    TempDir fallback;
     const std::string temporaries[] = {directoryOf(SKINLEDGER_TESTABLE_EXE), "/", "/nonexistent"};
     for (const std::string& temporary : temporaries) {
         IsolatedRun isolated(SKINLEDGER_TESTABLE_EXE, temporary);
-        isolated.runLog = std::string(SKINLEDGER_FALLBACK_LOG_DIR) + "/" + isolated.name + ".log";
+        isolated.options.env.emplace_back("SKINLEDGER_TEST_FALLBACK_LOG_DIR", fallback.path);
+        isolated.runLog = fallback.file(isolated.name + ".log");
         writeTextFile(isolated.dir.file("config.txt"), "exchangeRate: 0\n");
         isolated.options.input = "\n";
         ChildResult child = isolated.run();
@@ -81,6 +83,20 @@ TEST(Run, RunLogFallsBackWhenTheExecutableLiesInTheTemporaryDirectory) {
                                              isolated.name + ".log"))
             << temporary;
     }
+}
+
+// The shipped program holds no directory of the machine that built it: copied into the temporary
+// directory, as the Explorer unpacks an archive, it writes runLog into its working directory.
+TEST(Run, ShippedProgramInTheTemporaryDirectoryLogsInTheWorkingDirectory) {
+    IsolatedRun isolated(SKINLEDGER_EXE);
+    isolated.program = isolated.temporary.file("skinledger");
+    std::filesystem::copy_file(SKINLEDGER_EXE, isolated.program);
+    isolated.runLog = isolated.dir.file(isolated.name + ".log");
+    const ChildResult child = isolated.run();
+    EXPECT_EQ(child.exitCode, 1) << child.out;
+    EXPECT_TRUE(readTextFile(isolated.runLog).ends_with("\"message\":\"read config.txt error\"}\n"))
+        << child.out;
+    EXPECT_FALSE(std::filesystem::exists(isolated.temporary.file(isolated.name + ".log")));
 }
 
 TEST(Run, TheFinalPromptEndsOnALineTheEndOfInputOrAVisibleCharacter) {

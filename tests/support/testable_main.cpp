@@ -73,12 +73,14 @@ int recurseWithoutEnd(int depth) {
 } // namespace
 
 int main(int argc, char** argv) {
+    RunConfig config = shippedConfig();
+    // A log directory of the test's own, so that the fallback is seen to be taken.
+    override(config.fallbackLogDirectory, "SKINLEDGER_TEST_FALLBACK_LOG_DIR");
     if (const char* kind = std::getenv("SKINLEDGER_TEST_CRASH")) {
-        if (!startUp(argv[0]))
+        if (!startUp(argv[0], config.fallbackLogDirectory))
             return 1;
         crash(kind);
     }
-    RunConfig config = shippedConfig();
     override(config.endpoints.buffOrigin, "SKINLEDGER_TEST_BUFF_ORIGIN");
     override(config.endpoints.steamCommunityOrigin, "SKINLEDGER_TEST_STEAM_COMMUNITY_ORIGIN");
     override(config.endpoints.steamApiOrigin, "SKINLEDGER_TEST_STEAM_API_ORIGIN");

@@ -25,7 +25,7 @@ int startUpMode(const std::vector<std::string>& args) {
     if (!args.empty() && args[0] == "undo")
         _putenv_s("UNDO_PANICLOG", "1");
     const std::string invokedAs = platform::commandLineArguments(__argc, __argv).at(0);
-    if (!startDiagnostics(invokedAs.c_str()))
+    if (!startDiagnostics(invokedAs, getCurrentAbPathByCaller()))
         return 1;
     logEvent(LogLevel::info, {}, "started");
     const char report[] = "crash report\n";
