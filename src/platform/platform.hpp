@@ -110,4 +110,8 @@ struct ProxyEndpoint {
 };
 std::optional<ProxyEndpoint> systemProxySettings(const std::string& targetUrl);
 
+// Whether the system's TLS asks the certificate authorities whether a certificate was revoked
+// (Windows' Schannel does; OpenSSL does not unless told to).
+bool tlsChecksRevocation();
+
 } // namespace platform

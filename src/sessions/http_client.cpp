@@ -188,17 +188,30 @@ void curlGlobalInit() {
     (void)once;
 }
 
+// HTTP/2 where the server selects it. A libcurl without HTTP/2 (Windows' Schannel build offers no
+// ALPN) refuses the option: HTTP/1.1 on kept-alive connections then serves as well.
+void preferHttp2(CURL* curl) {
+    if (curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS)) !=
+        CURLE_OK)
+        curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+}
+
 void setFixedOptions(CURL* curl, const ClientSettings& settings, curl_slist* resolve) {
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
+    preferHttp2(curl);
     // Requests gzip and decodes it; a request naming its own Accept-Encoding sends that instead.
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "gzip");
     curl_easy_setopt(curl, CURLOPT_MAXCONNECTS, 100L);
     curl_easy_setopt(curl, CURLOPT_MAXAGE_CONN, 90L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    // Offline revocation lists and filtered networks are common among our users: a revocation
+    // server that cannot be reached must not fail every request.
+    if (platform::tlsChecksRevocation())
+        curl_easy_setopt(curl, CURLOPT_SSL_OPTIONS,
+                         static_cast<long>(CURLSSLOPT_REVOKE_BEST_EFFORT));
     curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, collectHeader);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collectBody);

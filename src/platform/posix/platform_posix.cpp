@@ -326,4 +326,8 @@ std::optional<ProxyEndpoint> systemProxySettings(const std::string&) {
     return std::nullopt;
 }
 
+bool tlsChecksRevocation() {
+    return false;
+}
+
 } // namespace platform
