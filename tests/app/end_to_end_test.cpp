@@ -11,84 +11,18 @@
 #include <unistd.h>
 
 #include "support/child_process.hpp"
+#include "support/end_to_end_scenario.hpp"
 #include "support/fake_sites.hpp"
 #include "support/workbook_reader.hpp"
 
 namespace {
 
-const std::string scenarioDir = SKINLEDGER_TESTS_DIR "/fixtures/fake_sites/end_to_end";
-constexpr const char* apiKey = "0123456789ABCDEF0123456789ABCDEF";
-constexpr const char* maskedApiKey = "****************************CDEF";
-constexpr const char* prompt = "请按任意键退出(此操作会同时关闭程序)";
-
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> result;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        result.push_back(line);
-    return result;
-}
+using namespace endToEnd;
 
 std::vector<std::string> targets(const std::vector<RecordedRequest>& requests) {
     std::vector<std::string> result;
     for (const RecordedRequest& request : requests)
         result.push_back(request.target);
-    return result;
-}
-
-std::string buffPage(int number) {
-    return "/market/sell_order/history?game=csgo&state=success&page_num=" + std::to_string(number) +
-           "&page_size=100";
-}
-
-std::string purchasePage(int offset) {
-    return "/market/myhistory/render/?query=&start=" + std::to_string(offset) +
-           "&count=100&norender=1";
-}
-
-struct RunOutcome {
-    ChildResult child;
-    std::vector<std::string> console;
-    std::string log; // this run's runLog
-    std::vector<std::string> workbooks;
-};
-
-// Runs the test executable in a fresh directory holding the settings and both cookie files, in a
-// zone eight hours ahead of UTC, with a runLog of its own.
-RunOutcome runAgainst(const FakeSites& fake, const TempDir& dir) {
-    for (const char* name : {"config.txt", "cookies_buff.txt", "cookies_steam.txt"})
-        writeTextFile(dir.file(name), readTextFile(scenarioDir + "/" + name));
-    const std::string logName = "end_to_end_" + std::to_string(::getpid()) + "_" +
-                                std::filesystem::path(dir.path).filename().string();
-    const std::string logPath =
-        (std::filesystem::path(SKINLEDGER_TESTABLE_EXE).parent_path() / (logName + ".log"))
-            .string();
-    auto env = fake.childEnv();
-    env.emplace_back("TZ", "CST-8");
-    // A temporary directory the executable does not lie in, so runLog stays beside it even when
-    // the build itself sits under the system's temporary directory.
-    env.emplace_back("TMPDIR", dir.path);
-    RunOutcome run;
-    run.child = runChild(SKINLEDGER_TESTABLE_EXE, {.argv0 = logName,
-                                                   .env = env,
-                                                   .unsetEnv = FakeSites::childUnsetEnv(),
-                                                   .workingDirectory = dir.path,
-                                                   .input = "\n"});
-    run.console = lines(run.child.out);
-    run.log = readTextFile(logPath);
-    std::filesystem::remove(logPath);
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path))
-        if (entry.path().extension() == ".xlsx")
-            run.workbooks.push_back(entry.path().string());
-    return run;
-}
-
-// The messages of the run's events, in order, each with its fields but without the time.
-std::vector<std::string> events(const std::string& log) {
-    static const std::regex time(R"("time":"[^"]*",)");
-    std::vector<std::string> result;
-    for (const std::string& line : lines(log))
-        result.push_back(std::regex_replace(line, time, ""));
     return result;
 }
 
@@ -104,7 +38,7 @@ TEST(EndToEnd, CompleteRunFromCookieFilesToWorkbook) {
     FakeSites fake({.scenario = scenarioDir, .tls = true});
     TempDir dir;
     const auto before = std::chrono::system_clock::now();
-    const RunOutcome run = runAgainst(fake, dir);
+    const RunOutcome run = runLinuxProgram(fake, dir);
     const auto after = std::chrono::system_clock::now();
     ASSERT_EQ(run.child.exitCode, 0) << run.child.out;
 
@@ -234,7 +168,7 @@ TEST(EndToEnd, CompleteRunFromCookieFilesToWorkbook) {
 TEST(EndToEnd, PurchaseEventsOfACompleteRun) {
     FakeSites fake({.scenario = scenarioDir});
     TempDir dir;
-    const RunOutcome run = runAgainst(fake, dir);
+    const RunOutcome run = runLinuxProgram(fake, dir);
     std::vector<std::string> purchases;
     for (const std::string& event : events(run.log))
         if (event.find(R"("message":"purchase")") != std::string::npos)
@@ -255,73 +189,15 @@ TEST(EndToEnd, PurchaseEventsOfACompleteRun) {
                          }));
 }
 
-// The stops: each a scenario of its own that differs from the complete run in one route.
-struct Stop {
-    const char* name;
-    std::string route;   // scenario.json route put before those of the complete run
-    const char* message; // the last line before the prompt (a prefix when it ends in "...")
-    std::size_t tradeRequests;
-};
-
-std::string route(const char* site, const std::string& path, const std::string& answer) {
-    return std::string("{\"site\": \"") + site + "\", \"path\": \"" + path + "\", " + answer + "}";
-}
-
-const char* const tradePath = "/IEconService/GetTradeHistory/v1/";
-
-std::string scenarioWith(const std::string& firstRoute) {
-    std::string scenario = readTextFile(scenarioDir + "/scenario.json");
-    // Bodies stay with the fixtures; absolute names reach them from any directory.
-    scenario = std::regex_replace(scenario, std::regex("\"body_file\": \""),
-                                  "\"body_file\": \"" + scenarioDir + "/");
-    const std::size_t open = scenario.find('[');
-    return scenario.insert(open + 1, "\n    " + firstRoute + ",");
-}
-
 TEST(EndToEnd, HistoryStopsEndWithTheirMessageAndThePrompt) {
-    const std::string unreadableTime =
-        R"("body": "<table><tbody class=\"list_tb_csgo\"><tr><td><div class=\"name-cont\">)"
-        R"(<a href=\"/goods/1\"><span class=\"textOne\">AK-47</span></a></div>)"
-        R"(<div data-origin=\"selling-history\" data-assetid=\"1\"></div>)"
-        R"(<span data-original-currency=\"CNY\" data-price=\"1\"></span></td>)"
-        R"(<td class=\"c_Gray t_Left\">昨天 12:00</td></tr></tbody></table>")";
-    const Stop stops[] = {
-        {"BUFF time text unreadable", route("buff", buffPage(1), unreadableTime),
-         "无法识别buff的交易时间: 昨天 12:00 请联系开发人员", 0},
-        {"BUFF page not a sell history page",
-         route("buff", buffPage(1),
-               R"("body": "<html><body><div class=\"login\">请先登录</div></body></html>")"),
-         "buff返回的不是出售历史记录页面，请重新导出buff的cookie后重试，或稍后再试", 0},
-        {"BUFF request failure", route("buff", buffPage(1), R"("close_without_answer": true)"),
-         "buff记录获取异常，请稍后重试 错误代码:GET ...", 0},
-        // One request and its three retries.
-        {"trade history failing four times",
-         route("api", tradePath, R"("close_without_answer": true)"),
-         "steam记录获取异常，请稍后重试或更换快速稳定的代理 错误代码:GET ...", 4},
-        {"purchase history success false",
-         route("community", purchasePage(0), R"("body": "{\"success\":false,\"total_count\":0}")"),
-         "steam历史记录状态不正常", 2},
-    };
-    for (const Stop& stop : stops) {
+    for (const Stop& stop : historyStops()) {
         SCOPED_TRACE(stop.name);
         TempDir scenario;
         writeTextFile(scenario.file("scenario.json"), scenarioWith(stop.route));
         FakeSites fake({.scenario = scenario.path});
         TempDir dir;
-        const RunOutcome run = runAgainst(fake, dir);
-        EXPECT_EQ(run.child.exitCode, 0);
-        ASSERT_GE(run.console.size(), 2u) << run.child.out;
-        EXPECT_EQ(run.console.back(), prompt);
-        const std::string& message = run.console[run.console.size() - 2];
-        const std::string wanted = stop.message;
-        if (wanted.ends_with("..."))
-            EXPECT_TRUE(message.starts_with(wanted.substr(0, wanted.size() - 3))) << message;
-        else
-            EXPECT_EQ(message, wanted);
-        EXPECT_TRUE(run.workbooks.empty()) << "a stopped run writes no workbook";
-        EXPECT_EQ(fake.requestsTo("api").size(), stop.tradeRequests);
-        EXPECT_EQ(run.child.out.find(apiKey), std::string::npos);
-        EXPECT_EQ(run.log.find(apiKey), std::string::npos);
+        const RunOutcome run = runLinuxProgram(fake, dir);
+        expectStopped(run, fake, stop);
     }
 }
 
@@ -331,7 +207,7 @@ TEST(EndToEnd, TradeHistoryFailureShowsAndLogsTheKeyMasked) {
                   scenarioWith(route("api", tradePath, R"("close_without_answer": true)")));
     FakeSites fake({.scenario = scenario.path});
     TempDir dir;
-    const RunOutcome run = runAgainst(fake, dir);
+    const RunOutcome run = runLinuxProgram(fake, dir);
     ASSERT_GE(run.console.size(), 2u) << run.child.out;
     const std::string& message = run.console[run.console.size() - 2];
     EXPECT_NE(message.find(std::string("&key=") + maskedApiKey), std::string::npos) << message;
@@ -350,7 +226,7 @@ TEST(EndToEnd, PurchaseHistoryFailureLogsItsErrorText) {
         scenarioWith(route("community", purchasePage(0), R"("close_without_answer": true)")));
     FakeSites fake({.scenario = scenario.path});
     TempDir dir;
-    const RunOutcome run = runAgainst(fake, dir);
+    const RunOutcome run = runLinuxProgram(fake, dir);
     ASSERT_GE(run.console.size(), 2u) << run.child.out;
     const std::string& message = run.console[run.console.size() - 2];
     const std::string shown = "steam记录获取异常，请稍后重试或更换快速稳定的代理 错误代码:";

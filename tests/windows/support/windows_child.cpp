@@ -187,7 +187,8 @@ struct ConsoleAttribute {
 
 } // namespace
 
-WindowsChildResult runChildModeInConsole(const std::string& mode) {
+WindowsChildResult runChildModeInConsole(const std::string& mode,
+                                         const std::vector<std::string>& args) {
     WindowsChildResult result;
     Pipe input = makePipe(true), output = makePipe(false);
     HPCON console = nullptr;
@@ -208,7 +209,7 @@ WindowsChildResult runChildModeInConsole(const std::string& mode) {
     // No handles of ours: the child is to find the console's.
     startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
     std::wstring program = widen(thisExecutable());
-    std::wstring commandLine = childCommandLine(program, mode, {});
+    std::wstring commandLine = childCommandLine(program, mode, args);
     PROCESS_INFORMATION process{};
     BOOL started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
                                   EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,

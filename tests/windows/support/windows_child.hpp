@@ -25,9 +25,10 @@ WindowsChildResult runChildMode(const std::string& mode, const std::vector<std::
 // the copy's path, or empty when it could not be made.
 std::string copyOfThisExecutable(const std::string& directory, const std::string& name);
 
-// Runs "<this executable> --child <mode>" on a pseudo console of its own, as if started in a
-// console window; out is what the console shows (its terminal output, UTF-8), err stays empty.
-WindowsChildResult runChildModeInConsole(const std::string& mode);
+// Runs "<this executable> --child <mode> <args...>" on a pseudo console of its own, as if started
+// in a console window; out is what the console shows (its terminal output, UTF-8), err stays empty.
+WindowsChildResult runChildModeInConsole(const std::string& mode,
+                                         const std::vector<std::string>& args = {});
 // For a mode run by runChildModeInConsole: standard input and output become the console's.
 void adoptConsole();
 
