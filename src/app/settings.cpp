@@ -17,6 +17,8 @@
 namespace {
 
 template <class... Handlers> struct Overloaded : Handlers... { using Handlers::operator()...; };
+// Clang 14 does not deduce an aggregate's template arguments on its own.
+template <class... Handlers> Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
 // The number that the whole text spells, such as "7.1", "-1" or "1e2"; 0 for any other text.
 double realFromText(std::string_view text) {

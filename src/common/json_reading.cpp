@@ -183,7 +183,7 @@ bool readObject(od::value value, JsonValue& out, int depth) {
         if (!readValue(field.value(), child, depth + 1))
             return false;
         out.raw = {start, endOf(child)};
-        out.members.emplace_back(std::move(ownName), std::move(child));
+        out.members.push_back({std::move(ownName), std::move(child)});
     }
     out.raw = {start, pastClosingBracket(endOf(out))};
     return true;

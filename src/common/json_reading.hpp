@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+struct JsonMember;
+
 struct JsonValue {
     enum class Kind { missing, null, boolean, number, string, object, array };
     Kind kind = Kind::missing;
@@ -19,8 +21,14 @@ struct JsonValue {
     std::string content;  // a string's decoded content
     bool truth = false;   // a boolean's value
     double number = 0;    // a number's value as a 64-bit real
-    std::vector<std::pair<std::string, JsonValue>> members; // an object's members, as written
-    std::vector<JsonValue> elements;                        // an array's elements
+    std::vector<JsonMember> members; // an object's members, as written
+    std::vector<JsonValue> elements; // an array's elements
+};
+
+// A named struct, not a std::pair: a pair of an incomplete type is refused by some compilers.
+struct JsonMember {
+    std::string name;
+    JsonValue value;
 };
 
 // Owns the text that the values' raw views point into; moving it keeps them valid.
