@@ -118,8 +118,10 @@ TEST(JsonReading, WalksAnObjectWithTheFirstOfTwoEqualNames) {
         {"null", {}},
     };
     for (const Case& c : cases) {
+        // The document must outlive the loop: the members point into it.
+        const JsonDocument document = parseJson(c.json);
         std::vector<std::pair<std::string, std::string>> members;
-        for (const auto& [name, value] : walkObject(parseJson(c.json).root))
+        for (const auto& [name, value] : walkObject(document.root))
             members.emplace_back(name, textForm(*value));
         EXPECT_EQ(members, c.members) << c.json;
     }

@@ -36,7 +36,7 @@ TEST(XlsxWriter, EveryCellReadsBackAsWritten) {
         {"\ttab first", ""},
         {"line\nbreak\r\nwindows\r", ""},
         {"a & b < c > d \"quoted\" 'single'", ""},
-        {std::string("nul\0bell\x07 esc\x1b", 16), ""},
+        {std::string("nul\0bell\x07 esc\x1b", 14), ""},
         {"literal _x0041_ and _X004a_ and _x12_", ""},
         {"emoji \xF0\x9F\x94\xAB and U+FFFE \xEF\xBF\xBE", ""},
         {"bad \xFF byte \xC0\xAF overlong",
