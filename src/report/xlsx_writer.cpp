@@ -134,16 +134,6 @@ bool isHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-// A literal "_xHHHH_" would be read back as the character it names.
-bool looksEscaped(std::string_view text, std::size_t at) {
-    if (text.size() - at < 7 || text[at + 1] != 'x' || text[at + 6] != '_')
-        return false;
-    for (std::size_t i = at + 2; i < at + 6; ++i)
-        if (!isHexDigit(text[i]))
-            return false;
-    return true;
-}
-
 void appendCodeEscape(ByteBuffer& out, std::uint32_t code) {
     static constexpr char digits[] = "0123456789ABCDEF";
     char escape[] = "_x0000_";
@@ -178,6 +168,31 @@ Decoded decodeUtf8(std::string_view text, std::size_t at) {
     return {code, length};
 }
 
+// Characters XML cannot carry, and a carriage return, which would come back as a line feed.
+bool needsCodeEscape(std::uint32_t code) {
+    return (code < 0x20 && code != '\t' && code != '\n') || code == 0xFFFE || code == 0xFFFF;
+}
+
+// Whether the character at `at` is written as an _xHHHH_ escape of its own.
+bool writtenAsEscape(std::string_view text, std::size_t at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x80)
+        return needsCodeEscape(lead);
+    const Decoded decoded = decodeUtf8(text, at);
+    return decoded.length != 0 && needsCodeEscape(decoded.code);
+}
+
+// A "_" followed by "xHHHH" would be read back as the character HHHH names when what is written
+// next starts with "_": a "_" of the text, or the escape of the character that follows.
+bool looksEscaped(std::string_view text, std::size_t at) {
+    if (text.size() - at < 7 || text[at + 1] != 'x')
+        return false;
+    for (std::size_t i = at + 2; i < at + 6; ++i)
+        if (!isHexDigit(text[i]))
+            return false;
+    return text[at + 6] == '_' || writtenAsEscape(text, at + 6);
+}
+
 void appendAsciiEscaped(ByteBuffer& out, std::string_view text, std::size_t at) {
     char c = text[at];
     switch (c) {
@@ -198,8 +213,7 @@ void appendAsciiEscaped(ByteBuffer& out, std::string_view text, std::size_t at) 
         out.append(c);
         return;
     default:
-        // A carriage return would come back as a line feed, other control characters not at all.
-        if (static_cast<unsigned char>(c) < 0x20)
+        if (needsCodeEscape(static_cast<unsigned char>(c)))
             appendCodeEscape(out, static_cast<unsigned char>(c));
         else
             out.append(c);
@@ -329,7 +343,7 @@ void escapeCellText(ByteBuffer& out, std::string_view text) {
             return;
         if (decoded.length == 0)
             out.append("\xEF\xBF\xBD"); // U+FFFD for a byte that is not UTF-8
-        else if (decoded.code == 0xFFFE || decoded.code == 0xFFFF)
+        else if (needsCodeEscape(decoded.code))
             appendCodeEscape(out, decoded.code);
         else
             out.append(text.substr(at, decoded.length));

@@ -53,6 +53,7 @@ bool writeNumber(Workbook& book, CellRef cell, double value);
 std::vector<ZipEntry> packageParts(Workbook& book);
 
 // The escaped content of one cell text as it stands in the shared strings part: XML's special
-// characters as references, characters XML cannot carry as _xHHHH_, a literal _xHHHH_ guarded as
-// _x005F_xHHHH_, bytes that are not UTF-8 as U+FFFD, cut at maxCellTextUnits.
+// characters as references, characters XML cannot carry as _xHHHH_, a "_" that would be read back
+// as the start of such an escape guarded as _x005F_, bytes that are not UTF-8 as U+FFFD, cut at
+// maxCellTextUnits.
 void escapeCellText(ByteBuffer& out, std::string_view text);

@@ -71,6 +71,38 @@ TEST(XlsxWriter, EveryCellReadsBackAsWritten) {
     }
 }
 
+// A "_x" and four hex digits before a character that is itself written as an escape: the escape's
+// "_" must not close the text's "_xHHHH" into an escape on reading back.
+TEST(XlsxWriter, TextsThatWouldCloseIntoAnEscapeReadBackAsWritten) {
+    struct Case {
+        std::string text;
+        std::string stored;
+    };
+    const Case cases[] = {
+        {"_x0041\r", "_x005F_x0041_x000D_"},
+        {"_x0041\x01", "_x005F_x0041_x0001_"},
+        {"_x0041\xEF\xBF\xBE", "_x005F_x0041_xFFFE_"},
+        {"a_xBEEF\r\r", "a_x005F_xBEEF_x000D__x000D_"},
+        {"_x0041_x0042\x1f", "_x005F_x0041_x005F_x0042_x001F_"},
+        {"_x0041\t", "_x0041\t"},                     // a tab is written as it is
+        {"_x0041\xEF\xBF\xBD", "_x0041\xEF\xBF\xBD"}, // and so is U+FFFD
+        {"_x004\r", "_x004_x000D_"},                  // three digits make no escape
+        {"_x0041", "_x0041"},
+    };
+    Workbook book = newWorkbook();
+    std::uint32_t row = 0;
+    for (const Case& c : cases) {
+        EXPECT_EQ(escaped(c.text), c.stored) << c.text;
+        ASSERT_TRUE(writeText(book, {row++, 0}, c.text));
+    }
+    TempDir dir;
+    WorkbookContents contents = readWorkbook(saveBook(book, dir));
+    ASSERT_EQ(contents.error, "");
+    ASSERT_EQ(contents.cells.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(contents.cells[i].text, cases[i].text) << contents.cells[i].ref;
+}
+
 TEST(XlsxWriter, SharedStringsInFirstWriteOrderOnceEach) {
     Workbook book = newWorkbook();
     const char* rows[][3] = {
