@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "common/ascii.hpp"
+#include "common/number_format.hpp"
 
 namespace {
 
@@ -276,13 +277,6 @@ std::int64_t integerOfString(const std::string& text) {
     return parsed;
 }
 
-std::string shortestPlainNumeral(double real) {
-    char buffer[400]; // enough for the widest plain double, 2^1024 or 2^-1074 written out
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, real, std::chars_format::fixed);
-    return {buffer, result.ptr};
-}
-
 } // namespace
 
 JsonDocument parseJson(std::string_view text) {
@@ -344,8 +338,7 @@ std::string textForm(const JsonValue& value) {
     case JsonValue::Kind::string:
         return value.content;
     case JsonValue::Kind::number:
-        return isIntegerLiteral(value.raw) ? std::string(value.raw)
-                                           : shortestPlainNumeral(value.number);
+        return isIntegerLiteral(value.raw) ? std::string(value.raw) : shortestPlain(value.number);
     case JsonValue::Kind::boolean:
         return value.truth ? "true" : "false";
     case JsonValue::Kind::object:

@@ -4,8 +4,36 @@
 #include <charconv>
 
 std::string shortestPlain(double value) {
-    // 1e308 in fixed notation is 309 digits; leave room for sign and point.
-    char buffer[400];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-    return std::string(buffer, result.ptr);
+    // The digits come from the shortest scientific form and are placed by its exponent: the fixed
+    // form would spell a large value's exact binary value (1291304347826087002112 for
+    // 1.291304347826087e21) instead of its shortest digits padded with zeros.
+    char buffer[32];
+    const char* end =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific).ptr;
+    const std::string_view scientific(buffer, static_cast<std::size_t>(end - buffer));
+    const bool negative = scientific.starts_with('-');
+    const std::size_t mark = scientific.find('e');
+    std::string_view exponentText = scientific.substr(mark + 1);
+    if (exponentText.starts_with('+'))
+        exponentText.remove_prefix(1);
+    int exponent = 0;
+    std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(), exponent);
+
+    char digitBuffer[32];
+    std::size_t count = 0;
+    for (char c : scientific.substr(negative, mark - negative))
+        if (c != '.')
+            digitBuffer[count++] = c;
+    const std::string_view digits(digitBuffer, count);
+
+    // The value is 0.digits times ten to the power of `point`.
+    const int point = exponent + 1;
+    std::string text(negative ? "-" : "");
+    if (point <= 0)
+        text.append("0.").append(static_cast<std::size_t>(-point), '0').append(digits);
+    else if (static_cast<std::size_t>(point) >= count)
+        text.append(digits).append(point - count, '0');
+    else
+        text.append(digits.substr(0, point)).append(".").append(digits.substr(point));
+    return text;
 }

@@ -109,6 +109,7 @@ TEST(DateSetting, GivesTextOrTheInstant) {
         {2.0, "2"},
         {0.1, "0.1"},
         {1e21, "1000000000000000000000"},
+        {-1.291304347826087e21, "-1291304347826087000000"},
         {nan, "NaN"},
         {true, "true"},
         {false, "false"},

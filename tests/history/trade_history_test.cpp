@@ -96,6 +96,14 @@ TEST(ReadTradePage, PagesThatAreNotTheExpectedJson) {
     }
 }
 
+TEST(ReadTradePage, TradeIdWrittenAsARealGivesTheCursorItsShortestDigits) {
+    Tables tables;
+    const TradePage page = readTradePage(
+        R"({"response":{"trades":[{"tradeid":1.291304347826087e21,"time_init":5}]}})", tables);
+    ASSERT_TRUE(page.lastTrade.has_value());
+    EXPECT_EQ(page.lastTrade->tradeID, "1291304347826087000000");
+}
+
 TEST(ReadTradePage, AddressCarriesTheCursorAndTheKey) {
     EXPECT_EQ(tradeHistoryUrl(fixedEndpoints(), {1676900000, "5820347862359877520"}, "ABCDEF"),
               "https://api.steampowered.com/IEconService/GetTradeHistory/v1/?max_trades=50&"

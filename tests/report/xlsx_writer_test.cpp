@@ -135,7 +135,7 @@ TEST(XlsxWriter, SharedStringsInFirstWriteOrderOnceEach) {
 
 TEST(XlsxWriter, NumbersAreUntypedPlainNumerals) {
     Workbook book = newWorkbook();
-    const double numbers[] = {80.21, 100, 1e21, 1e-7, -14.09};
+    const double numbers[] = {80.21, 100, 1e21, 1e-7, -14.09, 1.291304347826087e21};
     for (std::uint32_t c = 0; c < std::size(numbers); ++c)
         writeNumber(book, {1, c}, numbers[c]);
     TempDir dir;
@@ -143,7 +143,8 @@ TEST(XlsxWriter, NumbersAreUntypedPlainNumerals) {
         partBytes(readPackageParts(saveBook(book, dir)), "xl/worksheets/sheet1.xml");
     EXPECT_NE(sheet.find("<row r=\"2\"><c r=\"A2\"><v>80.21</v></c><c r=\"B2\"><v>100</v></c>"
                          "<c r=\"C2\"><v>1000000000000000000000</v></c>"
-                         "<c r=\"D2\"><v>0.0000001</v></c><c r=\"E2\"><v>-14.09</v></c></row>"),
+                         "<c r=\"D2\"><v>0.0000001</v></c><c r=\"E2\"><v>-14.09</v></c>"
+                         "<c r=\"F2\"><v>1291304347826087000000</v></c></row>"),
               std::string::npos)
         << sheet;
     EXPECT_EQ(sheet.find(" s=\""), std::string::npos) << "no cell carries a style";
