@@ -5,8 +5,11 @@
 
 #include "common/console.hpp"
 
+std::string nameAndVersion() {
+    return std::string("skinledger ") + SKINLEDGER_VERSION;
+}
+
 void printBanner() {
-    printLine(std::string("skinledger ") + SKINLEDGER_VERSION +
-              " - BUFF/Steam 饰品利润统计 | 联系方式: " + SKINLEDGER_MAKER_CONTACT +
-              " | 网站: " + SKINLEDGER_MAKER_SITE);
+    printLine(nameAndVersion() + " - BUFF/Steam 饰品利润统计 | 联系方式: " +
+              SKINLEDGER_MAKER_CONTACT + " | 网站: " + SKINLEDGER_MAKER_SITE);
 }

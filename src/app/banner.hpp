@@ -1,4 +1,8 @@
 // The one line that opens every run.
 #pragma once
 
+#include <string>
+
+// "skinledger" and the version, as the banner starts.
+std::string nameAndVersion();
 void printBanner();

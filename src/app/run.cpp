@@ -2,9 +2,11 @@
 #include "app/run.hpp"
 
 #include "app/banner.hpp"
+#include "app/command_line.hpp"
 #include "app/crash_report.hpp"
 #include "app/diagnostics.hpp"
 #include "app/settings.hpp"
+#include "common/console.hpp"
 #include "common/wait_exit.hpp"
 #include "history/buff_history.hpp"
 #include "history/steam_history.hpp"
@@ -28,12 +30,18 @@ bool startUp(const std::string& firstArgument, const std::string& fallbackLogDir
     return true;
 }
 
-int runProgram(int argc, char** argv, const RunConfig& config) {
+int runProgram(const std::vector<std::string>& commandLine, const RunConfig& config) {
+    // Answered before anything else, so that asking for help creates no file.
+    if (const std::optional<CommandLineExit> exit = commandLineExit(commandLine)) {
+        printText(exit->text);
+        return exit->status;
+    }
+
     const Endpoints& endpoints = config.endpoints;
     Sessions sessions = makeSessions(endpoints, config.clientSettings);
     Tables tables;
 
-    if (!startUp(argc > 0 ? argv[0] : "", config.fallbackLogDirectory))
+    if (!startUp(commandLine.empty() ? "" : commandLine[0], config.fallbackLogDirectory))
         return 1;
 
     printBanner();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "sessions/endpoints.hpp"
 #include "sessions/http_client.hpp"
@@ -22,6 +23,7 @@ RunConfig shippedConfig();
 // False after a failure whose message is printed: the process must end with status 1.
 bool startUp(const std::string& firstArgument, const std::string& fallbackLogDirectory);
 
-// Runs the whole program; returns only for a start-up failure (status 1), every other end goes
+// Runs the whole program from its command line (the program as invoked first, UTF-8). Returns the
+// status for an answer to the arguments and for a start-up failure (1); every other end goes
 // through waitExit.
-int runProgram(int argc, char** argv, const RunConfig& config);
+int runProgram(const std::vector<std::string>& commandLine, const RunConfig& config);

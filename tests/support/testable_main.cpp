@@ -12,6 +12,7 @@
 
 #include "app/run.hpp"
 #include "common/masked_key.hpp"
+#include "platform/platform.hpp"
 
 namespace {
 
@@ -91,5 +92,5 @@ int main(int argc, char** argv) {
     overrideList(config.clientSettings.resolve, "SKINLEDGER_TEST_RESOLVE");
     overrideMs(config.clientSettings.exchangeLimit, "SKINLEDGER_TEST_EXCHANGE_LIMIT_MS");
     overrideMs(config.clientSettings.retryPause, "SKINLEDGER_TEST_RETRY_PAUSE_MS");
-    return runProgram(argc, argv, config);
+    return runProgram(platform::commandLineArguments(argc, argv), config);
 }

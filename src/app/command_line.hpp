@@ -1,0 +1,17 @@
+// The program's arguments: none starts the run; help and the version are answered at once, and
+// anything else is refused.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// What to print on standard output and the status to end with, instead of the run.
+struct CommandLineExit {
+    std::string text;
+    int status = 0;
+};
+
+// commandLine: the program as invoked, then its arguments, as UTF-8. Nothing when there is no
+// argument: the run goes ahead.
+std::optional<CommandLineExit> commandLineExit(const std::vector<std::string>& commandLine);
