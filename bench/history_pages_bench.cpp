@@ -31,7 +31,8 @@ void BM_BuffPage(benchmark::State& state) {
     Tables tables;
     for (auto _ : state) {
         tables.buffItems.clear();
-        benchmark::DoNotOptimize(buffPage(page, settings, endpoints, tables));
+        const OrStop<BuffRows> rows = buffPage(page, endpoints);
+        benchmark::DoNotOptimize(recordBuffRows(std::get<BuffRows>(rows), settings, tables));
     }
     if (tables.buffItems.size() != 100)
         state.SkipWithError("the page did not yield its 100 sales");
@@ -44,7 +45,7 @@ void BM_TradePage(benchmark::State& state) {
     std::size_t names = 0;
     for (auto _ : state) {
         Tables tables;
-        benchmark::DoNotOptimize(readTradePage(page, tables));
+        recordTradePage(readTradePage(page), tables);
         names = tables.classNames.size();
     }
     if (names == 0)
@@ -59,7 +60,8 @@ void BM_PurchasePage(benchmark::State& state) {
     std::size_t prices = 0;
     for (auto _ : state) {
         Tables tables;
-        benchmark::DoNotOptimize(steamPage(page, settings, tables));
+        const OrStop<PurchasePage> read = readPurchasePage(page);
+        benchmark::DoNotOptimize(recordPurchases(std::get<PurchasePage>(read), settings, tables));
         prices = tables.purchasePrices.size();
     }
     if (prices != 100)

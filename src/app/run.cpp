@@ -7,6 +7,8 @@
 #include "app/diagnostics.hpp"
 #include "app/settings.hpp"
 #include "common/console.hpp"
+#include "common/event_log.hpp"
+#include "common/stop.hpp"
 #include "common/wait_exit.hpp"
 #include "history/buff_history.hpp"
 #include "history/steam_history.hpp"
@@ -17,6 +19,26 @@
 #include "sessions/cookie_files.hpp"
 #include "sessions/proxy_choice.hpp"
 #include "sessions/sessions.hpp"
+
+namespace {
+
+// Every stop of a stage ends the run here: its event logged, its message shown, then the prompt.
+[[noreturn]] void endRun(const Stop& stop) {
+    if (stop.event)
+        logEvent(*stop.event);
+    if (stop.endsLine)
+        printLine(stop.message);
+    else
+        printText(stop.message);
+    waitExit();
+}
+
+void endRunOn(const MaybeStop& stop) {
+    if (stop)
+        endRun(*stop);
+}
+
+} // namespace
 
 RunConfig shippedConfig() {
     return RunConfig{fixedEndpoints(), ClientSettings{}, getCurrentAbPathByCaller()};
@@ -48,13 +70,13 @@ int runProgram(const std::vector<std::string>& commandLine, const RunConfig& con
     const std::string workingDirectory = platform::currentDirectory();
     const Settings settings = readSettings(workingDirectory);
 
-    buffCookies(sessions, endpoints);
-    checkBuffAccount(sessions, endpoints, tables);
+    endRunOn(buffCookies(sessions, endpoints));
+    endRunOn(checkBuffAccount(sessions, endpoints, tables));
     setProxy(sessions, settings.httpProxy, endpoints);
-    steamCookies(sessions, endpoints);
-    checkSteamAccount(sessions, endpoints, tables);
-    buffHistory(sessions, settings, endpoints, tables);
-    steamHistory(sessions, settings, endpoints, tables);
+    endRunOn(steamCookies(sessions, endpoints));
+    endRunOn(checkSteamAccount(sessions, endpoints, tables));
+    endRunOn(buffHistory(sessions, settings, endpoints, tables));
+    endRunOn(steamHistory(sessions, settings, endpoints, tables));
     exportReport(tables, settings, workingDirectory);
     waitExit();
 }

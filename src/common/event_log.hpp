@@ -15,6 +15,7 @@ enum class LogLevel { info, error };
 struct LogField {
     std::string name;
     std::variant<std::string, std::int64_t, double, bool, PointInTime> value;
+    bool operator==(const LogField&) const = default;
 };
 
 // An event to be logged later, as a stop carries it up to the run sequence.
@@ -22,6 +23,7 @@ struct Event {
     LogLevel level = LogLevel::error;
     std::vector<LogField> fields;
     std::string message;
+    bool operator==(const Event&) const = default;
 };
 
 // The event's line, line feed included: level, fields in order, time, message.

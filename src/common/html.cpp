@@ -8,9 +8,6 @@
 #include <memory>
 #include <utility>
 
-#include "common/console.hpp"
-#include "common/wait_exit.hpp"
-
 namespace {
 
 // Unicode white space in UTF-8, as a page may pad a cell with no-break or ideographic spaces.
@@ -224,7 +221,7 @@ std::string getText(xmlNode* root, const char* expr) {
     return match == nullptr ? std::string() : std::string(trimWhiteSpace(textContent(match)));
 }
 
-std::optional<std::string> findNodeAttr(xmlNode* root, const char* expr, const char* attr) {
+std::optional<std::string> getNodeAttr(xmlNode* root, const char* expr, const char* attr) {
     const xmlNode* match = firstMatch(root, expr);
     if (match == nullptr)
         return std::nullopt;
@@ -236,13 +233,4 @@ std::optional<std::string> findNodeAttr(xmlNode* root, const char* expr, const c
         if (std::string_view(reinterpret_cast<const char*>(property->name)) == attr)
             return textContent(reinterpret_cast<const xmlNode*>(property));
     return std::string();
-}
-
-std::string getNodeAttr(xmlNode* root, const char* expr, const char* attr) {
-    std::optional<std::string> value = findNodeAttr(root, expr, attr);
-    if (!value) {
-        printLine(std::string("获取不到相关信息 请联系开发人员 expr:") + expr + " attr:" + attr);
-        waitExit();
-    }
-    return *value;
 }

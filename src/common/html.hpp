@@ -25,6 +25,4 @@ std::vector<xmlNode*> selectNodes(xmlNode* root, const char* expr);
 // Text content of the first match (descendant text joined, comments left out, trimmed), or "".
 std::string getText(xmlNode* root, const char* expr);
 // The attribute of the first match ("" when absent), or nothing when no node matches.
-std::optional<std::string> findNodeAttr(xmlNode* root, const char* expr, const char* attr);
-// As findNodeAttr; when nothing matches, prints the developer message and calls waitExit.
-std::string getNodeAttr(xmlNode* root, const char* expr, const char* attr);
+std::optional<std::string> getNodeAttr(xmlNode* root, const char* expr, const char* attr);

@@ -12,7 +12,16 @@ struct Stop {
     std::string message;
     bool endsLine = true;       // false: the prompt follows on the same line
     std::optional<Event> event; // logged before the message is printed
+    bool operator==(const Stop&) const = default;
 };
+
+// What a step that only acts gives back: nothing when it has done its work, or its stop.
+using MaybeStop = std::optional<Stop>;
 
 // What a step gives back: its value, or the stop that came instead.
 template <class T> using OrStop = std::variant<T, Stop>;
+
+// The stop that came instead of a value, or nothing.
+template <class T> const Stop* stopOf(const OrStop<T>& result) {
+    return std::get_if<Stop>(&result);
+}

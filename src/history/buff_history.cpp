@@ -8,37 +8,67 @@
 #include "common/console.hpp"
 #include "common/html.hpp"
 #include "common/parse_local_time.hpp"
-#include "common/wait_exit.hpp"
 #include "history/paging.hpp"
 
 namespace {
 
 constexpr const char* rowExpr = "//tbody[@class=\"list_tb_csgo\"]//tr";
+constexpr const char* nameExpr = "//span[@class=\"textOne\"]";
+constexpr const char* timeExpr = "//td[@class=\"c_Gray t_Left\"]";
 constexpr const char* endMarker = "暂无数据";
-constexpr const char* olderThanStart = "交易时间小于初时时间";
 
-struct RowValues {
-    std::string name, link, assetID, priceText, timeText;
+struct AttrQuery {
+    const char* expr;
+    const char* attr;
 };
 
 // Taken in this order on purpose: the first missing element is the one named in the stop message.
-RowValues readRow(xmlNode* row) {
-    RowValues values;
-    values.name = getText(row, "//span[@class=\"textOne\"]");
-    values.link = getNodeAttr(row, "//div[@class=\"name-cont\"]//a", "href");
-    values.assetID = getNodeAttr(row, "//div[@data-origin=\"selling-history\"]", "data-assetid");
-    values.priceText = getNodeAttr(row, "//span[@data-original-currency=\"CNY\"]", "data-price");
-    values.timeText = getText(row, "//td[@class=\"c_Gray t_Left\"]");
-    return values;
+constexpr AttrQuery linkQuery{"//div[@class=\"name-cont\"]//a", "href"};
+constexpr AttrQuery assetQuery{"//div[@data-origin=\"selling-history\"]", "data-assetid"};
+constexpr AttrQuery priceQuery{"//span[@data-original-currency=\"CNY\"]", "data-price"};
+
+// Neither sales nor the end marker: a sign-in page, an error page or a changed site. Going on would
+// ask for the next page for ever, or report a partial history as if it were complete.
+Stop notSellHistoryPage() {
+    return Stop{"buff返回的不是出售历史记录页面，请重新导出buff的cookie后重试，或稍后再试"};
 }
 
-PointInTime rowTime(const std::string& timeText) {
-    std::optional<PointInTime> time = parseLocalTime(timeText);
-    if (!time) {
-        printLine(formatText("无法识别buff的交易时间: %s 请联系开发人员", timeText.c_str()));
-        waitExit();
+// The attribute, or the stop that names the element the row lacks.
+OrStop<std::string> rowAttr(xmlNode* row, const AttrQuery& query) {
+    std::optional<std::string> value = getNodeAttr(row, query.expr, query.attr);
+    if (!value)
+        return Stop{std::string("获取不到相关信息 请联系开发人员 expr:") + query.expr +
+                    " attr:" + query.attr};
+    return std::move(*value);
+}
+
+OrStop<BuffRow> readRow(xmlNode* row, const Endpoints& endpoints) {
+    std::string name = getText(row, nameExpr);
+    std::string attrs[3];
+    const AttrQuery* queries[3] = {&linkQuery, &assetQuery, &priceQuery};
+    for (int i = 0; i < 3; ++i) {
+        OrStop<std::string> value = rowAttr(row, *queries[i]);
+        if (const Stop* stop = stopOf(value))
+            return *stop;
+        attrs[i] = std::move(std::get<std::string>(value));
     }
-    return *time;
+    auto& [link, assetID, priceText] = attrs;
+    std::string timeText = getText(row, timeExpr);
+    const bool skipped = link.empty() || priceText.empty() || timeText.empty();
+    BuffRow read{BuffItem{
+        .assetID = std::move(assetID),
+        .buffPrice = buffPriceOf(priceText),
+        .marketName = std::move(name),
+        .tradeTime = std::move(timeText),
+        .buffLink = endpoints.buffOrigin + link,
+    }};
+    if (skipped)
+        return read;
+    read.time = parseLocalTime(read.item.tradeTime);
+    if (!read.time)
+        return Stop{
+            formatText("无法识别buff的交易时间: %s 请联系开发人员", read.item.tradeTime.c_str())};
+    return read;
 }
 
 } // namespace
@@ -70,55 +100,57 @@ std::string buffPageUrl(const Endpoints& endpoints, int pageNumber) {
                       pageNumber, 100);
 }
 
-std::optional<std::string> buffPage(std::string_view pageText, const Settings& settings,
-                                    const Endpoints& endpoints, Tables& tables) {
+OrStop<BuffRows> buffPage(std::string_view pageText, const Endpoints& endpoints) {
     HtmlDocument document = parseHtml(pageText);
-    xmlNode* root = documentNode(document);
-    const std::vector<xmlNode*> rows = selectNodes(root, rowExpr);
-    // Neither sales nor the end marker: a sign-in page, an error page or a changed site. Going on
-    // would ask for the next page for ever, or report a partial history as if it were complete.
-    if (rows.empty()) {
-        printLine("buff返回的不是出售历史记录页面，请重新导出buff的cookie后重试，或稍后再试");
-        waitExit();
-    }
+    const std::vector<xmlNode*> rows = selectNodes(documentNode(document), rowExpr);
+    if (rows.empty())
+        return notSellHistoryPage();
+    BuffRows read;
     for (xmlNode* row : rows) {
-        RowValues values = readRow(row);
-        if (values.link.empty() || values.priceText.empty() || values.timeText.empty()) {
+        read.push_back(readRow(row, endpoints));
+        if (stopOf(read.back()))
+            break;
+    }
+    return read;
+}
+
+OrStop<bool> recordBuffRows(const BuffRows& rows, const Settings& settings, Tables& tables) {
+    for (const OrStop<BuffRow>& entry : rows) {
+        if (const Stop* stop = stopOf(entry))
+            return *stop;
+        const BuffRow& row = std::get<BuffRow>(entry);
+        if (!row.time) {
             printLine("获取不到相关数据，将跳过此条");
             continue;
         }
-        const PointInTime time = rowTime(values.timeText);
-        if (checkTime(time, settings.buffStart, settings.buffEnd)) {
-            tables.buffItems.push_back(BuffItem{
-                .assetID = std::move(values.assetID),
-                .buffPrice = buffPriceOf(values.priceText),
-                .marketName = std::move(values.name),
-                .tradeTime = std::move(values.timeText),
-                .buffLink = endpoints.buffOrigin + values.link,
-            });
-        }
-        if (time < settings.buffStart)
-            return olderThanStart;
+        if (checkTime(*row.time, settings.buffStart, settings.buffEnd))
+            tables.buffItems.push_back(row.item);
+        if (*row.time < settings.buffStart)
+            return true;
     }
-    return std::nullopt;
+    return false;
 }
 
-void buffHistory(Sessions& sessions, const Settings& settings, const Endpoints& endpoints,
-                 Tables& tables) {
+MaybeStop buffHistory(Sessions& sessions, const Settings& settings, const Endpoints& endpoints,
+                      Tables& tables) {
     for (int pageNumber = 1;; ++pageNumber) {
         if (pageNumber > 1)
             pauseBetweenPages(settings.interval);
         printLine(formatText("正在获取buff第%d页的历史记录", pageNumber));
         Response response = get(sessions.buffClient, buffPageUrl(endpoints, pageNumber));
         // Without this stop, a lost connection would read as a page past the end, page after page.
-        if (!response.error.empty()) {
-            printLine(
-                formatText("buff记录获取异常，请稍后重试 错误代码:%s", response.error.c_str()));
-            waitExit();
-        }
+        if (!response.error.empty())
+            return Stop{
+                formatText("buff记录获取异常，请稍后重试 错误代码:%s", response.error.c_str())};
         if (endOfHistory(response.body))
-            return;
-        if (buffPage(response.body, settings, endpoints, tables))
-            return;
+            return std::nullopt;
+        OrStop<BuffRows> page = buffPage(response.body, endpoints);
+        if (const Stop* stop = stopOf(page))
+            return *stop;
+        OrStop<bool> ended = recordBuffRows(std::get<BuffRows>(page), settings, tables);
+        if (const Stop* stop = stopOf(ended))
+            return *stop;
+        if (std::get<bool>(ended))
+            return std::nullopt;
     }
 }

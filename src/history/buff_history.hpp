@@ -4,10 +4,23 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/settings.hpp"
+#include "common/stop.hpp"
 #include "history/tables.hpp"
 #include "sessions/sessions.hpp"
+
+// One table row of a sell history page: the sale as the row shows it, and its time; no time when
+// the row lacks its link, price or time text and is skipped.
+struct BuffRow {
+    BuffItem item;
+    std::optional<PointInTime> time;
+    bool operator==(const BuffRow&) const = default;
+};
+
+// The rows of a page in order, each read or the stop it makes; a stop ends the list.
+using BuffRows = std::vector<OrStop<BuffRow>>;
 
 // The site's end-of-list marker, anywhere in the page text.
 bool endOfHistory(std::string_view pageText);
@@ -16,9 +29,11 @@ bool checkTime(const PointInTime& time, const PointInTime& start, const PointInT
 double buffPriceOf(std::string_view priceText);
 // The address of one sell history page (100 rows a page).
 std::string buffPageUrl(const Endpoints& endpoints, int pageNumber);
-// Appends the page's sales in the window; the stop signal once a sale is older than buffStart.
-// A page without sell history rows stops the run, as does a time text that cannot be read.
-std::optional<std::string> buffPage(std::string_view pageText, const Settings& settings,
-                                    const Endpoints& endpoints, Tables& tables);
-void buffHistory(Sessions& sessions, const Settings& settings, const Endpoints& endpoints,
-                 Tables& tables);
+// The rows of one sell history page; a page without such rows is a stop. A row that lacks an
+// element, or whose time text cannot be read, is a stop in its place.
+OrStop<BuffRows> buffPage(std::string_view pageText, const Endpoints& endpoints);
+// Takes a page's rows in order: a skipped row prints its line, a sale in the window is appended.
+// True once a sale older than buffStart ends the paging; the rows after it are not looked at.
+OrStop<bool> recordBuffRows(const BuffRows& rows, const Settings& settings, Tables& tables);
+MaybeStop buffHistory(Sessions& sessions, const Settings& settings, const Endpoints& endpoints,
+                      Tables& tables);

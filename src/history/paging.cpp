@@ -1,4 +1,5 @@
-// The pause between history pages, the only throttle toward the sites, and message formatting.
+// The pause between history pages, the only throttle toward the sites, message formatting and the
+// stop of a failed Steam request.
 #include "history/paging.hpp"
 
 #include <algorithm>
@@ -32,4 +33,10 @@ std::string formatText(const char* format, ...) {
         std::vsnprintf(text.data(), text.size() + 1, format, args);
     va_end(args);
     return text;
+}
+
+Stop failedSteamRequest(std::string_view eventMessage, const std::string& errorText) {
+    return Stop{formatText("steam记录获取异常，请稍后重试或更换快速稳定的代理 错误代码:%s",
+                           errorText.c_str()),
+                true, Event{LogLevel::error, {{"error", errorText}}, std::string(eventMessage)}};
 }

@@ -2,22 +2,40 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/settings.hpp"
-#include "common/json_reading.hpp"
+#include "common/point_in_time.hpp"
+#include "common/stop.hpp"
 #include "history/tables.hpp"
 #include "sessions/sessions.hpp"
+
+// One purchase of a purchase history page.
+struct Purchase {
+    std::string amount;                  // "asset.amount", logged only
+    std::string newID;                   // "asset.new_id": the bought item's asset id
+    std::int64_t paidAmount = 0;         // cents
+    std::int64_t paidFee = 0;            // cents
+    std::optional<PointInTime> timeSold; // none when Steam's stamp cannot be read (0 or missing)
+    bool operator==(const Purchase&) const = default;
+};
+
+struct PurchasePage {
+    std::int64_t totalCount = 0;
+    std::vector<Purchase> purchases; // each member of "purchases" once, as the page lists them
+    bool operator==(const PurchasePage&) const = default;
+};
 
 // a + b, held at the int64 limits instead of overflowing (cents from a hostile page).
 std::int64_t addCents(std::int64_t a, std::int64_t b);
 std::string purchaseHistoryUrl(const Endpoints& endpoints, std::int64_t offset);
-// Records the purchases of a parsed page; true when every one is older than steamStart.
-bool recordPurchases(const JsonValue& page, const Settings& settings, Tables& tables);
-// Records the page's purchases; true when every one of them is older than steamStart.
-bool steamPage(std::string_view pageText, const Settings& settings, Tables& tables);
-// A Steam request that failed: logs the event with the error text, prints it and ends the run.
-[[noreturn]] void stopSteamReading(std::string_view eventMessage, const std::string& errorText);
-void steamHistory(Sessions& sessions, const Settings& settings, const Endpoints& endpoints,
-                  Tables& tables);
+// One purchase history page; one without "success" (an error or sign-in page too) is a stop.
+OrStop<PurchasePage> readPurchasePage(std::string_view body);
+// Records the purchases, logging each; true when every one of them is older than steamStart,
+// which includes a page without purchases.
+bool recordPurchases(const PurchasePage& page, const Settings& settings, Tables& tables);
+MaybeStop steamHistory(Sessions& sessions, const Settings& settings, const Endpoints& endpoints,
+                       Tables& tables);

@@ -14,6 +14,7 @@ struct BuffItem {
     std::string marketName;
     std::string tradeTime;
     std::string buffLink;
+    bool operator==(const BuffItem&) const = default;
 };
 
 // Transparent hashing so that a look-up by string_view neither copies nor inserts.

@@ -8,22 +8,19 @@
 #include "common/masked_key.hpp"
 #include "common/parse_local_time.hpp"
 #include "history/paging.hpp"
-#include "history/steam_history.hpp"
 #include "platform/platform.hpp"
 
 namespace {
+
+constexpr const char* errorEvent = "GetTradeHistory error";
 
 std::string classKey(const JsonValue& item) {
     return stringContent(jsonAt(item, "classid")) + ":" + stringContent(jsonAt(item, "instanceid"));
 }
 
-void recordGivenAsset(const JsonValue& asset, Tables& tables) {
-    std::string newID = stringContent(jsonAt(asset, "new_assetid"));
-    std::string earlierID = stringContent(jsonAt(asset, "assetid"));
-    std::string key = classKey(asset);
-    tables.tradedAssets[newID] = earlierID;
-    tables.assetClasses[std::move(newID)] = key;
-    tables.assetClasses[std::move(earlierID)] = std::move(key);
+GivenAsset givenAsset(const JsonValue& asset) {
+    return {stringContent(jsonAt(asset, "new_assetid")), stringContent(jsonAt(asset, "assetid")),
+            classKey(asset)};
 }
 
 // Steam's time stamps go through the same lenient reader as every other time; a stamp it cannot
@@ -50,7 +47,7 @@ std::string tradeHistoryUrl(const Endpoints& endpoints, const TradeCursor& curso
     return url;
 }
 
-TradePage readTradePage(std::string_view body, Tables& tables) {
+TradePage readTradePage(std::string_view body) {
     const JsonDocument document = parseJson(body);
     const JsonValue& response = jsonAt(document.root, "response");
     TradePage page;
@@ -60,21 +57,31 @@ TradePage readTradePage(std::string_view body, Tables& tables) {
         page.lastTrade = TradeCursor{asInteger(jsonAt(*trade, "time_init")),
                                      textForm(jsonAt(*trade, "tradeid"))};
         for (const JsonValue* asset : walkArray(jsonAt(*trade, "assets_given")))
-            recordGivenAsset(*asset, tables);
+            page.givenAssets.push_back(givenAsset(*asset));
     }
     for (const JsonValue* description : walkArray(jsonAt(response, "descriptions")))
-        tables.classNames[classKey(*description)] =
-            stringContent(jsonAt(*description, "market_hash_name"));
+        page.classNames.push_back(
+            {classKey(*description), stringContent(jsonAt(*description, "market_hash_name"))});
     return page;
 }
 
-void tradeHistory(Sessions& sessions, const Settings& settings, const Endpoints& endpoints,
-                  Tables& tables) {
+void recordTradePage(const TradePage& page, Tables& tables) {
+    for (const GivenAsset& asset : page.givenAssets) {
+        tables.tradedAssets[asset.newID] = asset.earlierID;
+        tables.assetClasses[asset.newID] = asset.classKey;
+        tables.assetClasses[asset.earlierID] = asset.classKey;
+    }
+    for (const ClassName& name : page.classNames)
+        tables.classNames[name.classKey] = name.marketName;
+}
+
+MaybeStop tradeHistory(Sessions& sessions, const Settings& settings, const Endpoints& endpoints,
+                       Tables& tables) {
     TradeCursor cursor{platform::now().seconds, "0"};
     for (int pageNum = 1;; ++pageNum) {
         PointInTime cursorPoint;
         if (beforeStart(cursor.time, settings.steamStart, cursorPoint))
-            return;
+            return std::nullopt;
         if (pageNum > 1)
             pauseBetweenPages(settings.interval);
         printLine(formatText("开始获取steam 第%d页交易历史数据 交易时间是在%s之前", pageNum,
@@ -82,9 +89,9 @@ void tradeHistory(Sessions& sessions, const Settings& settings, const Endpoints&
         Response response = get(sessions.steamClient,
                                 tradeHistoryUrl(endpoints, cursor, tables.steamApiKey), nullptr, 3);
         if (!response.error.empty())
-            stopSteamReading("GetTradeHistory error",
-                             maskKeyIn(response.error, tables.steamApiKey));
-        const TradePage page = readTradePage(response.body, tables);
+            return failedSteamRequest(errorEvent, maskKeyIn(response.error, tables.steamApiKey));
+        const TradePage page = readTradePage(response.body);
+        recordTradePage(page, tables);
         logEvent(LogLevel::info,
                  {{"pageNum", std::int64_t{pageNum}},
                   {"totalTrades", page.totalTrades},
@@ -93,7 +100,7 @@ void tradeHistory(Sessions& sessions, const Settings& settings, const Endpoints&
         // A page without trades leaves the cursor where it was: the same request would follow
         // for ever.
         if (!page.more || !page.lastTrade)
-            return;
+            return std::nullopt;
         cursor = *page.lastTrade;
     }
 }

@@ -5,8 +5,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/settings.hpp"
+#include "common/stop.hpp"
 #include "history/tables.hpp"
 #include "sessions/sessions.hpp"
 
@@ -14,17 +16,39 @@
 struct TradeCursor {
     std::int64_t time = 0; // seconds since the Unix epoch
     std::string tradeID;
+    bool operator==(const TradeCursor&) const = default;
+};
+
+// An asset the user gave away in a trade.
+struct GivenAsset {
+    std::string newID;     // after the trade
+    std::string earlierID; // before it
+    std::string classKey;  // "classid:instanceid"
+    bool operator==(const GivenAsset&) const = default;
+};
+
+// The English market name of a class, from a description.
+struct ClassName {
+    std::string classKey;
+    std::string marketName;
+    bool operator==(const ClassName&) const = default;
 };
 
 struct TradePage {
     std::int64_t totalTrades = 0;
     bool more = false;
     std::optional<TradeCursor> lastTrade; // none when the page lists no trade
+    std::vector<GivenAsset> givenAssets;  // in page order
+    std::vector<ClassName> classNames;    // in page order
+    bool operator==(const TradePage&) const = default;
 };
 
 std::string tradeHistoryUrl(const Endpoints& endpoints, const TradeCursor& cursor,
                             std::string_view key);
-// Records the page's given assets and descriptions in the tables.
-TradePage readTradePage(std::string_view body, Tables& tables);
-void tradeHistory(Sessions& sessions, const Settings& settings, const Endpoints& endpoints,
-                  Tables& tables);
+// One answer of the trade history method; one that is not the expected JSON reads as a last page
+// without trades.
+TradePage readTradePage(std::string_view body);
+// The page's given assets and class names, written to the tables in page order.
+void recordTradePage(const TradePage& page, Tables& tables);
+MaybeStop tradeHistory(Sessions& sessions, const Settings& settings, const Endpoints& endpoints,
+                       Tables& tables);

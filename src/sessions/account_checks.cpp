@@ -6,7 +6,26 @@
 #include "common/html.hpp"
 #include "common/json_reading.hpp"
 #include "common/masked_key.hpp"
-#include "common/wait_exit.hpp"
+
+namespace {
+
+Stop noBuffAccount(const Response& response) {
+    return Stop{"获取不到账号ID，或重试执行程序，如果无效，请重新导出buff cookies，错误消息:" +
+                    response.body,
+                true, Event{LogLevel::error, {{"resp", response.body}}, "buffID is empty"}};
+}
+
+Stop noSteamAccount(const Response& response, const std::string& key) {
+    // The message stays one literal, as the user sees it.
+    // clang-format off
+    std::string message = "获取不到账号名或Steam Web API Key，请检查代理或重试执行程序，如果无效，请重新导出steam cookies";
+    // clang-format on
+    return Stop{
+        std::move(message), true,
+        Event{LogLevel::error, {{"resp", maskKeyIn(response.body, key)}}, "steamID is empty"}};
+}
+
+} // namespace
 
 std::string apiKeyOf(std::string_view paragraph) {
     constexpr std::string_view separator = ": ";
@@ -17,24 +36,21 @@ std::string apiKeyOf(std::string_view paragraph) {
     return rest.find(separator) == std::string_view::npos ? std::string(rest) : std::string();
 }
 
-void checkBuffAccount(Sessions& sessions, const Endpoints& endpoints, Tables& tables) {
+MaybeStop checkBuffAccount(Sessions& sessions, const Endpoints& endpoints, Tables& tables) {
     const Response response =
         get(sessions.buffClient, endpoints.buffOrigin + "/account/api/user/info",
             &sessions.buffHeaders);
     const JsonDocument answer = parseJson(response.body);
     // A number passes as well as a string: its text form is its literal.
-    if (textForm(jsonAt(answer.root, "data.id")).empty()) {
-        logEvent(LogLevel::error, {{"resp", response.body}}, "buffID is empty");
-        printLine("获取不到账号ID，或重试执行程序，如果无效，请重新导出buff cookies，错误消息:" +
-                  response.body);
-        waitExit();
-    }
+    if (textForm(jsonAt(answer.root, "data.id")).empty())
+        return noBuffAccount(response);
     tables.buffNickname = stringContent(jsonAt(answer.root, "data.nickname"));
     const std::string mobile = stringContent(jsonAt(answer.root, "data.mobile"));
     printLine("buff账号信息 昵称: " + tables.buffNickname + " 手机号: " + mobile);
+    return std::nullopt;
 }
 
-void checkSteamAccount(Sessions& sessions, const Endpoints& endpoints, Tables& tables) {
+MaybeStop checkSteamAccount(Sessions& sessions, const Endpoints& endpoints, Tables& tables) {
     const Response response =
         get(sessions.steamClient, endpoints.steamCommunityOrigin + "/dev/apikey",
             &sessions.steamHeaders);
@@ -47,15 +63,10 @@ void checkSteamAccount(Sessions& sessions, const Endpoints& endpoints, Tables& t
     // From here on a crash report shows the key masked too.
     setSecretForMasking(tables.steamApiKey);
     const std::string& key = tables.steamApiKey;
-    if (accountName.empty() || key.empty()) {
-        logEvent(LogLevel::error, {{"resp", maskKeyIn(response.body, key)}}, "steamID is empty");
-        // The message stays one literal, as the user sees it.
-        // clang-format off
-        printLine("获取不到账号名或Steam Web API Key，请检查代理或重试执行程序，如果无效，请重新导出steam cookies");
-        // clang-format on
-        waitExit();
-    }
+    if (accountName.empty() || key.empty())
+        return noSteamAccount(response, key);
     // Names come from the same page as the key, so they are masked like the page.
     printLine("steam账号信息 昵称: " + maskKeyIn(nickname, key) +
               " 账号名: " + maskKeyIn(accountName, key) + " Steam Web API Key: " + maskKey(key));
+    return std::nullopt;
 }

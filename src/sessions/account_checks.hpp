@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/stop.hpp"
 #include "history/tables.hpp"
 #include "sessions/sessions.hpp"
 
@@ -11,5 +12,5 @@
 // holds exactly one; "" otherwise.
 std::string apiKeyOf(std::string_view paragraph);
 
-void checkBuffAccount(Sessions& sessions, const Endpoints& endpoints, Tables& tables);
-void checkSteamAccount(Sessions& sessions, const Endpoints& endpoints, Tables& tables);
+MaybeStop checkBuffAccount(Sessions& sessions, const Endpoints& endpoints, Tables& tables);
+MaybeStop checkSteamAccount(Sessions& sessions, const Endpoints& endpoints, Tables& tables);

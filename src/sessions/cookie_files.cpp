@@ -4,9 +4,7 @@
 
 #include <optional>
 
-#include "common/console.hpp"
 #include "common/json_reading.hpp"
-#include "common/wait_exit.hpp"
 #include "platform/platform.hpp"
 #include "sessions/header_sets.hpp"
 
@@ -37,43 +35,35 @@ CookieJar makeFileJar(const std::vector<FileCookie>& cookies, std::string_view o
     return jar;
 }
 
-void buffCookies(Sessions& sessions, const Endpoints& endpoints) {
+MaybeStop buffCookies(Sessions& sessions, const Endpoints& endpoints) {
     const std::string text = fileText("cookies_buff.txt");
-    if (text.empty()) {
-        printLine("cookies_buff.txt数据为空，请检查");
-        waitExit();
-    }
+    if (text.empty())
+        return Stop{"cookies_buff.txt数据为空，请检查"};
     const std::vector<FileCookie> cookies = readCookieFile(text);
     for (const FileCookie& cookie : cookies)
-        if (cookie.domain.find(endpoints.buffCookieDomain) == std::string::npos) {
-            printLine("cookies文件不对，请确保在buff页面上导出cookies");
-            waitExit();
-        }
+        if (cookie.domain.find(endpoints.buffCookieDomain) == std::string::npos)
+            return Stop{"cookies文件不对，请确保在buff页面上导出cookies"};
     sessions.buffClient.jar = makeFileJar(cookies, endpoints.buffOrigin);
     sessions.buffHeaders = makeBuffHeaders(endpoints);
+    return std::nullopt;
 }
 
-void steamCookies(Sessions& sessions, const Endpoints& endpoints) {
+MaybeStop steamCookies(Sessions& sessions, const Endpoints& endpoints) {
     const std::string text = fileText("cookies_steam.txt");
-    if (text.empty()) {
-        printLine("cookies_steam.txt数据为空，请检查");
-        waitExit();
-    }
+    if (text.empty())
+        return Stop{"cookies_steam.txt数据为空，请检查"};
     // Cookies exported from the store site would not log in to the Community.
-    if (text.find(endpoints.steamStoreDomain) != std::string::npos) {
-        printLine("cookies导出的域名是" + endpoints.steamStoreDomain + "，应该从" +
-                  endpoints.steamCommunityOrigin + "导出");
-        waitExit();
-    }
+    if (text.find(endpoints.steamStoreDomain) != std::string::npos)
+        return Stop{"cookies导出的域名是" + endpoints.steamStoreDomain + "，应该从" +
+                    endpoints.steamCommunityOrigin + "导出"};
     const std::vector<FileCookie> cookies = readCookieFile(text);
     std::optional<std::string> sessionID;
     for (const FileCookie& cookie : cookies)
         if (cookie.name == "sessionid")
             sessionID = cookie.value;
     sessions.steamClient.jar = makeFileJar(cookies, endpoints.steamCommunityOrigin);
-    if (!sessionID || sessionID->empty()) {
-        // No line feed: the prompt of waitExit follows on the same line.
-        printText("steam cookies sessionID为空，请确保cookies正确");
-        waitExit();
-    }
+    // No line feed: the prompt of waitExit follows on the same line.
+    if (!sessionID || sessionID->empty())
+        return Stop{"steam cookies sessionID为空，请确保cookies正确", false};
+    return std::nullopt;
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/stop.hpp"
 #include "sessions/sessions.hpp"
 
 // One cookie object of an export; a member that is absent or not a string reads as "".
@@ -24,5 +25,5 @@ std::vector<FileCookie> readCookieFile(std::string_view text);
 // A new jar holding the cookies as if the origin's root page had set them, in file order.
 CookieJar makeFileJar(const std::vector<FileCookie>& cookies, std::string_view origin);
 
-void buffCookies(Sessions& sessions, const Endpoints& endpoints);
-void steamCookies(Sessions& sessions, const Endpoints& endpoints);
+MaybeStop buffCookies(Sessions& sessions, const Endpoints& endpoints);
+MaybeStop steamCookies(Sessions& sessions, const Endpoints& endpoints);

@@ -3,15 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <iterator>
 #include <string>
 #include <vector>
-
-#include "support/child_process.hpp"
 
 namespace {
 
@@ -33,7 +28,7 @@ const char* const page = R"(<html><body>
 std::vector<std::string> ids(const std::vector<xmlNode*>& nodes) {
     std::vector<std::string> result;
     for (xmlNode* node : nodes)
-        result.push_back(findNodeAttr(node, "self::*", "id").value_or("?"));
+        result.push_back(getNodeAttr(node, "self::*", "id").value_or("?"));
     return result;
 }
 
@@ -77,8 +72,8 @@ TEST(Html, SearchesOnlyTheSubtreeOfTheGivenNode) {
     EXPECT_EQ(getText(rows[1], "//span[@id=\"account_pulldown\"]"), "");
     EXPECT_EQ(getText(rows[1], "/tr/td/span | //a"), "M4A1-S");
     EXPECT_EQ(ids(selectNodes(rows[0], "//tr")), (std::vector<std::string>{"r1"}));
-    EXPECT_FALSE(findNodeAttr(rows[1], "//div[@data-origin=\"selling-history\"]", "data-assetid"));
-    EXPECT_EQ(findNodeAttr(rows[1], "//a", "href"), "");
+    EXPECT_FALSE(getNodeAttr(rows[1], "//div[@data-origin=\"selling-history\"]", "data-assetid"));
+    EXPECT_EQ(getNodeAttr(rows[1], "//a", "href"), "");
     EXPECT_EQ(ids(selectNodes(root, "//tbody[@class=\"list_tb_csgo\"]//tr")),
               (std::vector<std::string>{"r1", "r2"}));
     EXPECT_EQ(getText(root, "//span[@id=\"account_pulldown\"]"), "Nickname");
@@ -132,7 +127,7 @@ TEST(Html, ReadsAttributesByExactName) {
     };
     const HtmlDocument document = parseHtml(page);
     for (const Case& c : cases)
-        EXPECT_EQ(findNodeAttr(documentNode(document), c.expr, c.attr), c.value) << c.expr;
+        EXPECT_EQ(getNodeAttr(documentNode(document), c.expr, c.attr), c.value) << c.expr;
 }
 
 TEST(Html, AcceptsAnyText) {
@@ -146,23 +141,6 @@ TEST(Html, AcceptsAnyText) {
         noise[i] = static_cast<char>((i * 2654435761u) >> 13);
     const HtmlDocument document = parseHtml(noise);
     EXPECT_EQ(getText(documentNode(document), "//div[@id=\"bodyContents_ex\"]/p"), "");
-}
-
-TEST(HtmlDeathTest, GetNodeAttrStopsWhenNothingMatches) {
-    TempDir dir;
-    const std::string out = dir.file("out.txt");
-    EXPECT_EXIT(
-        {
-            const int file = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int empty = open("/dev/null", O_RDONLY);
-            dup2(file, STDOUT_FILENO);
-            dup2(empty, STDIN_FILENO);
-            const HtmlDocument document = parseHtml(page);
-            getNodeAttr(documentNode(document), "//div[@class=\"none\"]//a", "href");
-        },
-        testing::ExitedWithCode(0), "");
-    EXPECT_EQ(readTextFile(out), "获取不到相关信息 请联系开发人员 expr://div[@class=\"none\"]//a "
-                                 "attr:href\n请按任意键退出(此操作会同时关闭程序)\n");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
-// BUFF sell history pages: the window with both ends included, the stop at the first older sale,
-// skipped rows, prices that are no number, the end marker and the page address.
+// BUFF sell history pages: the window with both ends included, the end at the first older sale,
+// skipped rows, the rows and pages that stop the run, prices that are no number, the end marker
+// and the page address.
 #include "history/buff_history.hpp"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ std::string fixture(const char* name) {
 struct PageCase {
     const char* file;
     std::vector<BuffItem> items;
-    bool stopSignal;
+    bool ended;
     std::string console;
 };
 
@@ -58,19 +59,18 @@ const PageCase pageCases[] = {
      std::string(skipLine) + skipLine + skipLine + skipLine},
 };
 
-TEST(BuffPage, RecordsTheWindowAndStopsAtTheFirstOlderSale) {
+TEST(BuffPage, RecordsTheWindowAndEndsAtTheFirstOlderSale) {
     ScopedTimeZone zone(zoneShanghai);
     for (const PageCase& c : pageCases) {
+        const OrStop<BuffRows> rows = buffPage(fixture(c.file), fixedEndpoints());
+        ASSERT_FALSE(stopOf(rows)) << c.file;
         Tables tables;
         tables.buffItems.push_back({"earlier", 1, "from the page before", "t", "l"});
         testing::internal::CaptureStdout();
-        std::optional<std::string> stop =
-            buffPage(fixture(c.file), februaryWindow(), fixedEndpoints(), tables);
+        const OrStop<bool> ended =
+            recordBuffRows(std::get<BuffRows>(rows), februaryWindow(), tables);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.console) << c.file;
-        EXPECT_EQ(stop.has_value(), c.stopSignal) << c.file;
-        if (stop) {
-            EXPECT_EQ(*stop, "交易时间小于初时时间");
-        }
+        EXPECT_EQ(ended, OrStop<bool>(c.ended)) << c.file;
         ASSERT_EQ(tables.buffItems.size(), c.items.size() + 1) << c.file;
         EXPECT_EQ(tables.buffItems[0].assetID, "earlier") << "records are only appended";
         for (std::size_t i = 0; i < c.items.size(); ++i) {
@@ -82,6 +82,114 @@ TEST(BuffPage, RecordsTheWindowAndStopsAtTheFirstOlderSale) {
             EXPECT_EQ(got.tradeTime, want.tradeTime) << c.file << " row " << i;
             EXPECT_EQ(got.buffLink, want.buffLink) << c.file << " row " << i;
         }
+    }
+}
+
+// One sell history row; a null part leaves its element out.
+std::string row(const char* link, const char* assetID, const char* price, const char* time) {
+    std::string html = "<tr><td><span class=\"textOne\">AK-47</span>";
+    if (link != nullptr)
+        html += std::string("<div class=\"name-cont\"><a href=\"") + link + "\">x</a></div>";
+    if (assetID != nullptr)
+        html += std::string("<div data-origin=\"selling-history\" data-assetid=\"") + assetID +
+                "\"></div>";
+    if (price != nullptr)
+        html += std::string("<span data-original-currency=\"CNY\" data-price=\"") + price +
+                "\"></span>";
+    return html + "</td><td class=\"c_Gray t_Left\">" + time + "</td></tr>";
+}
+
+std::string page(const std::vector<std::string>& rows) {
+    std::string html = "<html><body><table><tbody class=\"list_tb_csgo\">";
+    for (const std::string& one : rows)
+        html += one;
+    return html + "</tbody></table></body></html>";
+}
+
+const std::string inWindow = row("/goods/1", "1", "10", "2023-02-10 10:00:00");
+const std::string olderSale = row("/goods/2", "2", "20", "2023-01-10 10:00:00");
+const std::string skipped = row("", "3", "30", "2023-02-10 10:00:00");
+const std::string notSellHistory =
+    "buff返回的不是出售历史记录页面，请重新导出buff的cookie后重试，或稍后再试";
+const std::string missingLink =
+    "获取不到相关信息 请联系开发人员 expr://div[@class=\"name-cont\"]//a attr:href";
+const std::string missingAsset = "获取不到相关信息 请联系开发人员 "
+                                 "expr://div[@data-origin=\"selling-history\"] attr:data-assetid";
+const std::string missingPrice =
+    "获取不到相关信息 请联系开发人员 expr://span[@data-original-currency=\"CNY\"] attr:data-price";
+
+// The stops a page makes, and what is recorded and printed before the stop is reached.
+TEST(BuffPage, RowsAndPagesThatStopTheRun) {
+    ScopedTimeZone zone(zoneShanghai);
+    struct Case {
+        const char* name;
+        std::string text;
+        std::optional<std::string> pageStop; // the whole page is no sell history page
+        std::string stop;                    // the stop reached while recording; "" for none
+        std::size_t recorded;
+        std::string console;
+    };
+    const Case cases[] = {
+        {"a sign-in page", "<html><body><div class=\"login\">请先登录</div></body></html>",
+         notSellHistory, "", 0, ""},
+        {"an empty page", "", notSellHistory, "", 0, ""},
+        {"a JSON error", R"({"code":"Login Required"})", notSellHistory, "", 0, ""},
+        // The first element missing is the one named, after the rows before it were taken.
+        {"no link element",
+         page({inWindow, row(nullptr, nullptr, nullptr, "t")}),
+         {},
+         missingLink,
+         1,
+         ""},
+        {"no asset element",
+         page({row("/g", nullptr, "1", "2023-02-10 10:00:00")}),
+         {},
+         missingAsset,
+         0,
+         ""},
+        {"neither asset nor price element",
+         page({row("/g", nullptr, nullptr, "")}),
+         {},
+         missingAsset,
+         0,
+         ""},
+        {"no price element",
+         page({skipped, row("/g", "1", nullptr, "")}),
+         {},
+         missingPrice,
+         0,
+         skipLine},
+        {"a time that cannot be read",
+         page({skipped, row("/g", "1", "1", "昨天 12:00")}),
+         {},
+         "无法识别buff的交易时间: 昨天 12:00 请联系开发人员",
+         0,
+         skipLine},
+        // Rows after the first older sale are never looked at, not even a broken one.
+        {"a broken row after an older sale",
+         page({inWindow, olderSale, row(nullptr, nullptr, nullptr, "t")}),
+         {},
+         "",
+         1,
+         ""},
+    };
+    for (const Case& c : cases) {
+        const OrStop<BuffRows> rows = buffPage(c.text, fixedEndpoints());
+        if (c.pageStop) {
+            EXPECT_EQ(rows, OrStop<BuffRows>(Stop{*c.pageStop})) << c.name;
+            continue;
+        }
+        ASSERT_FALSE(stopOf(rows)) << c.name;
+        Tables tables;
+        testing::internal::CaptureStdout();
+        const OrStop<bool> ended =
+            recordBuffRows(std::get<BuffRows>(rows), februaryWindow(), tables);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.console) << c.name;
+        if (c.stop.empty())
+            EXPECT_EQ(ended, OrStop<bool>(true)) << c.name;
+        else
+            EXPECT_EQ(ended, OrStop<bool>(Stop{c.stop})) << c.name;
+        EXPECT_EQ(tables.buffItems.size(), c.recorded) << c.name;
     }
 }
 

@@ -1,5 +1,6 @@
 // Steam purchase history: purchases walked as an object, prices with their fee, the running total
-// in cents, the older-than-steamStart rule, and paging by offset against the loopback fake.
+// in cents, the older-than-steamStart rule, the page that stops the run, and paging by offset
+// against the loopback fake.
 #include "history/steam_history.hpp"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,14 @@ struct CapturedEvents {
     ~CapturedEvents() { setEventSink({}); }
 };
 
+// The page read and recorded as the stage does: whether every purchase is older, or the stop.
+OrStop<bool> steamPage(std::string_view text, const Settings& settings, Tables& tables) {
+    const OrStop<PurchasePage> read = readPurchasePage(text);
+    if (const Stop* stop = stopOf(read))
+        return *stop;
+    return recordPurchases(std::get<PurchasePage>(read), settings, tables);
+}
+
 TEST(SteamPage, RecordsEveryPurchaseAndTellsWhetherAllAreOlder) {
     struct Case {
         std::int64_t steamStart;
@@ -47,7 +56,7 @@ TEST(SteamPage, RecordsEveryPurchaseAndTellsWhetherAllAreOlder) {
         Tables tables;
         tables.purchaseTotal = 45;
         EXPECT_EQ(steamPage(fixture("purchase_page.json"), startingAt(c.steamStart), tables),
-                  c.allOlder)
+                  OrStop<bool>(c.allOlder))
             << c.steamStart;
         // Recorded whatever the answer; the repeated member name counts once, with its first value.
         EXPECT_EQ(tables.purchasePrices.size(), 3u);
@@ -64,18 +73,29 @@ TEST(SteamPage, PagesWithoutPurchasesEndPaging) {
         "{\"success\":true,\"total_count\":300}",
         "{\"success\":true,\"purchases\":null}",
         "{\"success\":true,\"purchases\":\"none\"}",
-        "<html>sign in</html>",
     };
     for (const char* body : bodies) {
         Tables tables;
-        EXPECT_TRUE(steamPage(body, startingAt(1600000000), tables)) << body;
+        EXPECT_EQ(steamPage(body, startingAt(1600000000), tables), OrStop<bool>(true)) << body;
         EXPECT_TRUE(tables.purchasePrices.empty()) << body;
         EXPECT_EQ(tables.purchaseTotal, 0) << body;
     }
 }
 
+// Also what an error page or a sign-in page gives.
+TEST(SteamPage, APageWithoutSuccessStopsTheRun) {
+    const char* bodies[] = {"<html>sign in</html>", "", R"({"success":false,"total_count":0})"};
+    for (const char* body : bodies) {
+        Tables tables;
+        EXPECT_EQ(steamPage(body, startingAt(1600000000), tables),
+                  OrStop<bool>(Stop{"steam历史记录状态不正常"}))
+            << body;
+    }
+}
+
 TEST(SteamPage, PurchaseWithoutATimeIsOlderThanAnyStart) {
-    const char* page = "{\"success\":true,\"purchases\":{\"1\":{\"paid_amount\":5}}}";
+    const char* page =
+        "{\"success\":true,\"total_count\":1,\"purchases\":{\"1\":{\"paid_amount\":5}}}";
     // The first instant of year 1 and one before it among them: still older.
     const char* starts[] = {"0001-01-01 00:00:00 +08:00", "0001-01-01T00:00:00Z",
                             "2023-02-01 00:00:00"};
@@ -83,7 +103,7 @@ TEST(SteamPage, PurchaseWithoutATimeIsOlderThanAnyStart) {
         Settings settings;
         settings.steamStart = parseLocalTime(start).value();
         Tables tables;
-        EXPECT_TRUE(steamPage(page, settings, tables)) << start;
+        EXPECT_EQ(steamPage(page, settings, tables), OrStop<bool>(true)) << start;
     }
 }
 

@@ -1,5 +1,6 @@
 // Steam trade history pages: the three table writes per given asset, class names from the
-// descriptions, trade ids beyond 2^53 digit for digit, and the cursor for the next request.
+// descriptions, trade ids beyond 2^53 digit for digit, the cursor for the next request, and when
+// paging ends against the loopback fake.
 #include "history/trade_history.hpp"
 
 #include <gtest/gtest.h>
@@ -21,8 +22,9 @@ struct Entry {
 };
 
 TEST(ReadTradePage, RecordsGivenAssetsAndDescriptions) {
+    const TradePage page = readTradePage(fixture("trade_page.json"));
     Tables tables;
-    const TradePage page = readTradePage(fixture("trade_page.json"), tables);
+    recordTradePage(page, tables);
 
     EXPECT_EQ(page.totalTrades, 120);
     EXPECT_TRUE(page.more);
@@ -83,23 +85,19 @@ TEST(ReadTradePage, PagesThatAreNotTheExpectedJson) {
          0, false, TradeCursor{5, "13"}, 1},
     };
     for (const Case& c : cases) {
+        const TradePage page = readTradePage(c.body);
         Tables tables;
-        const TradePage page = readTradePage(c.body, tables);
+        recordTradePage(page, tables);
         EXPECT_EQ(page.totalTrades, c.totalTrades) << c.body;
         EXPECT_EQ(page.more, c.more) << c.body;
-        ASSERT_EQ(page.lastTrade.has_value(), c.lastTrade.has_value()) << c.body;
-        if (c.lastTrade) {
-            EXPECT_EQ(page.lastTrade->time, c.lastTrade->time) << c.body;
-            EXPECT_EQ(page.lastTrade->tradeID, c.lastTrade->tradeID) << c.body;
-        }
+        EXPECT_EQ(page.lastTrade, c.lastTrade) << c.body;
         EXPECT_EQ(tables.tradedAssets.size(), c.tradedAssets) << c.body;
     }
 }
 
 TEST(ReadTradePage, TradeIdWrittenAsARealGivesTheCursorItsShortestDigits) {
-    Tables tables;
     const TradePage page = readTradePage(
-        R"({"response":{"trades":[{"tradeid":1.291304347826087e21,"time_init":5}]}})", tables);
+        R"({"response":{"trades":[{"tradeid":1.291304347826087e21,"time_init":5}]}})");
     ASSERT_TRUE(page.lastTrade.has_value());
     EXPECT_EQ(page.lastTrade->tradeID, "1291304347826087000000");
 }
@@ -156,9 +154,10 @@ TEST(TradeHistory, EndsOnTheSteamStartTheFlagOrAnEmptyPage) {
         settings.steamStart = parseLocalTime(c.steamStart).value();
 
         testing::internal::CaptureStdout();
-        tradeHistory(sessions, settings, fake.endpoints, tables);
+        const MaybeStop stop = tradeHistory(sessions, settings, fake.endpoints, tables);
         const std::string console = testing::internal::GetCapturedStdout();
 
+        EXPECT_EQ(stop, std::nullopt) << c.name;
         const std::vector<RecordedRequest> requests = fake.requestsTo("api");
         EXPECT_EQ(requests.size(), c.requests) << c.name;
         if (c.printsFirstPage)
