@@ -45,7 +45,7 @@ void BM_TradePage(benchmark::State& state) {
     std::size_t names = 0;
     for (auto _ : state) {
         Tables tables;
-        recordTradePage(readTradePage(page), tables);
+        recordTradePage(std::get<TradePage>(readTradePage(page)), tables);
         names = tables.classNames.size();
     }
     if (names == 0)

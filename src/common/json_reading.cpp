@@ -277,12 +277,23 @@ std::int64_t integerOfString(const std::string& text) {
     return parsed;
 }
 
+// Only blanks between the end of the value read and the closing bracket of the wrapping array.
+bool nothingFollows(const JsonValue& value, const char* closingBracket) {
+    const char* at = endOf(value);
+    while (at < closingBracket && isJsonBlank(*at))
+        ++at;
+    return at == closingBracket;
+}
+
 } // namespace
 
 JsonDocument parseJson(std::string_view text) {
-    std::string valid = withValidUtf8(withoutByteOrderMark(text));
+    const std::string_view unmarked = withoutByteOrderMark(text);
+    std::string valid = withValidUtf8(unmarked);
     replaceLoneSurrogates(valid);
     const std::string_view readable = std::string_view(valid).substr(0, closedStringsLength(valid));
+    // Bytes that had to be replaced, or a string cut off, mean the text was not whole JSON.
+    const bool untouched = simdjson::validate_utf8(unmarked) && readable.size() == valid.size();
     // The text goes inside an array of its own: one code path for any top-level value, and
     // whatever follows the first value (stray text, a second value) is never looked at.
     auto wrapped = std::make_unique<std::string>();
@@ -302,8 +313,9 @@ JsonDocument parseJson(std::string_view text) {
         return document;
     for (auto first : top) {
         od::value value;
-        if (!first.get(value))
-            readValue(value, document.root, 1);
+        const bool read = !first.get(value) && readValue(value, document.root, 1);
+        document.complete =
+            untouched && read && nothingFollows(document.root, document.text->data() + length - 1);
         break;
     }
     return document;

@@ -35,6 +35,9 @@ struct JsonMember {
 struct JsonDocument {
     std::unique_ptr<std::string> text;
     JsonValue root;
+    // The text was one well-formed JSON value, valid UTF-8, read whole: nothing cut off, refused
+    // or following it. A reader that must not take part of an answer for the whole checks it.
+    bool complete = false;
 };
 
 JsonDocument parseJson(std::string_view text);

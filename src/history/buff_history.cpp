@@ -133,6 +133,7 @@ OrStop<bool> recordBuffRows(const BuffRows& rows, const Settings& settings, Tabl
 
 MaybeStop buffHistory(Sessions& sessions, const Settings& settings, const Endpoints& endpoints,
                       Tables& tables) {
+    BuffRows previous;
     for (int pageNumber = 1;; ++pageNumber) {
         if (pageNumber > 1)
             pauseBetweenPages(settings.interval);
@@ -147,10 +148,16 @@ MaybeStop buffHistory(Sessions& sessions, const Settings& settings, const Endpoi
         OrStop<BuffRows> page = buffPage(response.body, endpoints);
         if (const Stop* stop = stopOf(page))
             return *stop;
-        OrStop<bool> ended = recordBuffRows(std::get<BuffRows>(page), settings, tables);
+        BuffRows& rows = std::get<BuffRows>(page);
+        // A site that serves the same page for every page number would be read for ever, and its
+        // sales counted again on every page; a real history moves on from page to page.
+        if (rows == previous)
+            return notSellHistoryPage();
+        OrStop<bool> ended = recordBuffRows(rows, settings, tables);
         if (const Stop* stop = stopOf(ended))
             return *stop;
         if (std::get<bool>(ended))
             return std::nullopt;
+        previous = std::move(rows);
     }
 }

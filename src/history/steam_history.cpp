@@ -16,11 +16,29 @@ namespace {
 constexpr std::int64_t pageSize = 100;
 constexpr const char* errorEvent = "steamHistory error";
 
+// A purchase history page that cannot be taken, the problem named in the event.
+Stop unreadablePage(const char* message, const std::string& problem, std::string_view body) {
+    return Stop{message, true,
+                Event{LogLevel::error,
+                      {{"error", "answer of " + std::to_string(body.size()) + " bytes " + problem}},
+                      errorEvent}};
+}
+
 Purchase purchaseOf(const JsonValue& purchase) {
     return {stringContent(jsonAt(purchase, "asset.amount")),
             stringContent(jsonAt(purchase, "asset.new_id")),
             asInteger(jsonAt(purchase, "paid_amount")), asInteger(jsonAt(purchase, "paid_fee")),
             parseLocalTime(std::to_string(asInteger(jsonAt(purchase, "time_sold"))))};
+}
+
+// Steam writes an empty set of purchases as an empty array, the way PHP writes an empty map.
+bool holdsPurchases(const JsonValue& purchases) {
+    return purchases.kind == JsonValue::Kind::object ||
+           (purchases.kind == JsonValue::Kind::array && walkArray(purchases).empty());
+}
+
+bool isAbsent(const JsonValue& value) {
+    return value.kind == JsonValue::Kind::missing || value.kind == JsonValue::Kind::null;
 }
 
 // Records one purchase; true when it is older than steamStart.
@@ -63,8 +81,17 @@ OrStop<PurchasePage> readPurchasePage(std::string_view body) {
     // Also what an error page or a sign-in page gives.
     if (!asTruth(jsonAt(root, "success")))
         return Stop{"steam历史记录状态不正常"};
+    // Cut short by a connection closed early: the purchases after the cut would be missing.
+    if (!document.complete)
+        return unreadablePage("steam返回的购买历史数据不完整或已损坏(可能是连接中断)，请稍后重试",
+                              "that is not complete, well-formed JSON", body);
     const JsonValue& purchases = jsonAt(root, "purchases");
     const JsonValue& totalCount = jsonAt(root, "total_count");
+    if (!holdsPurchases(purchases) || isAbsent(totalCount))
+        return unreadablePage("steam返回的购买历史数据缺少购买记录或总数，请稍后重试",
+                              !holdsPurchases(purchases) ? "without a \"purchases\" object"
+                                                         : "without \"total_count\"",
+                              body);
     PurchasePage page{asInteger(totalCount), {}};
     for (const auto& [name, purchase] : walkObject(purchases))
         page.purchases.push_back(purchaseOf(*purchase));

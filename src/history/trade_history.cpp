@@ -23,6 +23,14 @@ GivenAsset givenAsset(const JsonValue& asset) {
             classKey(asset)};
 }
 
+// A stop for an answer that is not the trade history, the problem named in the event.
+Stop unreadableAnswer(const char* message, const std::string& problem, std::string_view body) {
+    return Stop{message, true,
+                Event{LogLevel::error,
+                      {{"error", "answer of " + std::to_string(body.size()) + " bytes " + problem}},
+                      errorEvent}};
+}
+
 // Steam's time stamps go through the same lenient reader as every other time; a stamp it cannot
 // read (0, a missing one) lies before any start.
 bool beforeStart(std::int64_t cursorTime, const PointInTime& steamStart, PointInTime& cursorPoint) {
@@ -47,9 +55,21 @@ std::string tradeHistoryUrl(const Endpoints& endpoints, const TradeCursor& curso
     return url;
 }
 
-TradePage readTradePage(std::string_view body) {
+OrStop<TradePage> readTradePage(std::string_view body) {
     const JsonDocument document = parseJson(body);
-    const JsonValue& response = jsonAt(document.root, "response");
+    const JsonValue& root = document.root;
+    // Begun as JSON but not whole: cut short by a connection closed early, its trades up to the
+    // cut would pass for the whole page.
+    const bool begunAsJson =
+        root.kind == JsonValue::Kind::object || root.kind == JsonValue::Kind::array;
+    if (!document.complete && begunAsJson)
+        return unreadableAnswer("steam返回的交易历史数据不完整或已损坏(可能是连接中断)，请稍后重试",
+                                "that is not complete, well-formed JSON", body);
+    // An error page, a sign-in page, a refusal of the key.
+    const JsonValue& response = jsonAt(root, "response");
+    if (!document.complete || response.kind != JsonValue::Kind::object)
+        return unreadableAnswer("steam返回的不是交易历史数据(可能是错误页面或登录页面)，请稍后重试",
+                                "without a \"response\" object", body);
     TradePage page;
     page.totalTrades = asInteger(jsonAt(response, "total_trades"));
     page.more = asTruth(jsonAt(response, "more"));
@@ -90,16 +110,19 @@ MaybeStop tradeHistory(Sessions& sessions, const Settings& settings, const Endpo
                                 tradeHistoryUrl(endpoints, cursor, tables.steamApiKey), nullptr, 3);
         if (!response.error.empty())
             return failedSteamRequest(errorEvent, maskKeyIn(response.error, tables.steamApiKey));
-        const TradePage page = readTradePage(response.body);
+        OrStop<TradePage> read = readTradePage(response.body);
+        if (const Stop* stop = stopOf(read))
+            return *stop;
+        const TradePage& page = std::get<TradePage>(read);
         recordTradePage(page, tables);
         logEvent(LogLevel::info,
                  {{"pageNum", std::int64_t{pageNum}},
                   {"totalTrades", page.totalTrades},
                   {"more", page.more}},
                  "steam api");
-        // A page without trades leaves the cursor where it was: the same request would follow
-        // for ever.
-        if (!page.more || !page.lastTrade)
+        // A page without trades, or one whose last trade is the cursor just sent, would leave the
+        // cursor where it was: the same request would follow for ever.
+        if (!page.more || !page.lastTrade || *page.lastTrade == cursor)
             return std::nullopt;
         cursor = *page.lastTrade;
     }

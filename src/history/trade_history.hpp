@@ -45,9 +45,9 @@ struct TradePage {
 
 std::string tradeHistoryUrl(const Endpoints& endpoints, const TradeCursor& cursor,
                             std::string_view key);
-// One answer of the trade history method; one that is not the expected JSON reads as a last page
-// without trades.
-TradePage readTradePage(std::string_view body);
+// One answer of the trade history method. An answer that is not whole JSON, or holds no
+// "response" object, is a stop: taken for an empty page it would end the history early.
+OrStop<TradePage> readTradePage(std::string_view body);
 // The page's given assets and class names, written to the tables in page order.
 void recordTradePage(const TradePage& page, Tables& tables);
 MaybeStop tradeHistory(Sessions& sessions, const Settings& settings, const Endpoints& endpoints,

@@ -201,6 +201,32 @@ TEST(EndToEnd, HistoryStopsEndWithTheirMessageAndThePrompt) {
     }
 }
 
+// An answer without a length that its connection cuts short reads as whole over plain HTTP, so
+// only its JSON shows the damage. (Over TLS, Windows reports the missing close_notify as a failed
+// request, which stops the run as well.)
+TEST(EndToEnd, AnswersCutShortStopTheRun) {
+    const Stop stops[] = {
+        {"trade history cut short",
+         route("api", tradePath,
+               R"("body": "{\"response\":{\"more\":true,\"trades\":[{\"tradeid\":\"1\"},",)"
+               R"( "no_length": true)"),
+         "steam返回的交易历史数据不完整或已损坏(可能是连接中断)，请稍后重试", 1},
+        {"purchase history cut short",
+         route("community", purchasePage(0),
+               R"("body": "{\"success\":true,\"total_count\":150,\"purchases\":{\"1\":",)"
+               R"( "no_length": true)"),
+         "steam返回的购买历史数据不完整或已损坏(可能是连接中断)，请稍后重试", 2},
+    };
+    for (const Stop& stop : stops) {
+        SCOPED_TRACE(stop.name);
+        TempDir scenario;
+        writeTextFile(scenario.file("scenario.json"), scenarioWith(stop.route));
+        FakeSites fake({.scenario = scenario.path});
+        TempDir dir;
+        expectStopped(runLinuxProgram(fake, dir), fake, stop);
+    }
+}
+
 TEST(EndToEnd, TradeHistoryFailureShowsAndLogsTheKeyMasked) {
     TempDir scenario;
     writeTextFile(scenario.file("scenario.json"),

@@ -189,6 +189,51 @@ TEST(JsonReading, KeepsTheCompleteMembersOfABrokenTopLevelObject) {
     EXPECT_EQ(jsonAt(document.root, "purchases").kind, JsonValue::Kind::missing);
 }
 
+// Whether the text was one whole JSON value: what a history page must be before it is believed.
+TEST(JsonReading, TellsWhetherTheTextWasOneWholeValue) {
+    using namespace std::string_literals;
+    struct Case {
+        std::string text;
+        bool complete;
+    };
+    const Case cases[] = {
+        {"{}", true},
+        {" [1, 2]\r\n", true},
+        {"null", true},
+        {"\"text\"", true},
+        {"-12.5e3", true},
+        {R"({"a":{"b":[true,false,null,"\u5361"]},"a":2})", true},
+        {"\xEF\xBB\xBF{}", true}, // the byte-order mark the reader ignores
+        {R"({"id":123456789012345678901234567890})", true},
+        {R"({"name":"\ud800"})", true}, // valid JSON that reads as U+FFFD
+        {"", false},
+        {"   ", false},
+        {"<html></html>", false},
+        {R"({"a":1)", false},
+        {R"({"a":1,"b")", false},
+        {R"({"a":"cut)", false},
+        {R"([1,2)", false},
+        {R"([{"a":1},{"b":2})", false},
+        {"{} x", false},
+        {"{}}", false},
+        {"[1]]", false},
+        {"{} {}", false},
+        {"1 2", false},
+        {R"({"a":1,})", false},
+        {"[1 2]", false},
+        {R"({"a" 1})", false},
+        {"[01]", false},
+        {"[1e400]", false}, // beyond a real: read as missing
+        {"[tru]", false},
+        {"{\"a\":\"\xFF\"}", false},
+        {"{\"a\":\"line\nbreak\"}", false},
+        {"[1]\0"s, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(parseJson(c.text).complete, c.complete) << c.text;
+    EXPECT_FALSE(parseJson(std::string(600, '[') + std::string(600, ']')).complete);
+}
+
 TEST(JsonReading, SurvivesDeepNesting) {
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
     const JsonDocument document = parseJson(deep);

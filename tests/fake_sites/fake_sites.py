@@ -139,7 +139,8 @@ class SiteHandler(BaseHTTPRequestHandler):
         if route.get("gzip"):
             body = gzip.compress(body)
             headers.append(("Content-Encoding", "gzip"))
-        self.answer(route.get("status", 200), headers, body, route.get("cut_body_at"))
+        self.answer(route.get("status", 200), headers, body, route.get("cut_body_at"),
+                    route.get("no_length", False))
 
     def redirect_target(self, route):
         hops = route.get("redirect_hops", 0)
@@ -149,11 +150,19 @@ class SiteHandler(BaseHTTPRequestHandler):
             return None if hop >= hops else "%s?hop=%d" % (route["path"], hop + 1)
         return route.get("redirect_to")
 
-    def answer(self, status, headers, body, cut_at=None):
+    def answer(self, status, headers, body, cut_at=None, no_length=False):
         self.send_response(status)
         for name, value in headers:
             self.send_header(name, value)
-        self.send_header("Content-Length", str(len(body)))
+        if no_length:
+            # The body ends where the connection does, so a cut looks like a whole answer.
+            self.send_header("Connection", "close")
+            self.close_connection = True
+            if cut_at is not None:
+                body = body[:cut_at]
+            cut_at = len(body)
+        else:
+            self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         if cut_at is not None:
             self.wfile.write(body[:cut_at])

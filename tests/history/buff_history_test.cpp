@@ -1,12 +1,13 @@
 // BUFF sell history pages: the window with both ends included, the end at the first older sale,
-// skipped rows, the rows and pages that stop the run, prices that are no number, the end marker
-// and the page address.
+// skipped rows, the rows and pages that stop the run, prices that are no number, the end marker,
+// the page address, and paging against the loopback fake.
 #include "history/buff_history.hpp"
 
 #include <gtest/gtest.h>
 
 #include "common/parse_local_time.hpp"
 #include "support/child_process.hpp"
+#include "support/fake_sites.hpp"
 #include "support/scoped_time_zone.hpp"
 
 namespace {
@@ -253,6 +254,53 @@ TEST(BuffPage, EndMarkerCountsAnywhereInTheRawText) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(endOfHistory(c.text), c.end) << c.text.substr(0, 60);
+}
+
+// Paging against the fake: a site that serves the same page for every page number stops the run
+// before that page's sales are counted twice; a history that moves on is read to its end.
+TEST(BuffHistory, APageThatRepeatsThePageBeforeStopsTheRun) {
+    ScopedTimeZone zone(zoneShanghai);
+    const std::string firstPage =
+        page({inWindow, row("/goods/4", "4", "40", "2023-02-09 10:00:00")});
+    const std::string secondPage = page({row("/goods/5", "5", "50", "2023-02-08 10:00:00")});
+    struct Case {
+        const char* name;
+        std::string secondPage;
+        MaybeStop stop;
+        std::size_t requests;
+        std::size_t recorded;
+    };
+    const Case cases[] = {
+        {"the same page again", firstPage, Stop{notSellHistory}, 2, 2},
+        {"a page that moves on", secondPage, std::nullopt, 3, 3},
+        // Equal in all but one value: still a page of its own.
+        {"the same rows but one asset id",
+         page({inWindow, row("/goods/4", "44", "40", "2023-02-09 10:00:00")}), std::nullopt, 3, 4},
+    };
+    clearProxyEnvironment();
+    for (const Case& c : cases) {
+        TempDir dir;
+        writeTextFile(dir.file("page1.html"), firstPage);
+        writeTextFile(dir.file("page2.html"), c.secondPage);
+        const std::string path = "/market/sell_order/history?game=csgo&state=success&page_num=";
+        writeTextFile(dir.file("scenario.json"),
+                      R"({"routes":[{"site":"buff","path":")" + path +
+                          R"(1&page_size=100","body_file":"page1.html"},)"
+                          R"({"site":"buff","path":")" +
+                          path +
+                          R"(2&page_size=100","body_file":"page2.html"},)"
+                          R"({"site":"buff","path":"/market/sell_order/history",)"
+                          R"("body":"<div>暂无数据</div>"}]})");
+        FakeSites fake({.scenario = dir.path});
+        Sessions sessions = makeSessions(fake.endpoints, fake.clientSettings());
+        Tables tables;
+        testing::internal::CaptureStdout();
+        const MaybeStop stop = buffHistory(sessions, februaryWindow(), fake.endpoints, tables);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(stop, c.stop) << c.name;
+        EXPECT_EQ(fake.requestsTo("buff").size(), c.requests) << c.name;
+        EXPECT_EQ(tables.buffItems.size(), c.recorded) << c.name;
+    }
 }
 
 TEST(BuffPage, AddressCarriesPageNumberAndSize) {

@@ -1,5 +1,5 @@
 // Steam purchase history: purchases walked as an object, prices with their fee, the running total
-// in cents, the older-than-steamStart rule, the page that stops the run, and paging by offset
+// in cents, the older-than-steamStart rule, the pages that stop the run, and paging by offset
 // against the loopback fake.
 #include "history/steam_history.hpp"
 
@@ -68,11 +68,11 @@ TEST(SteamPage, RecordsEveryPurchaseAndTellsWhetherAllAreOlder) {
 }
 
 TEST(SteamPage, PagesWithoutPurchasesEndPaging) {
+    // Steam writes no purchases as an empty array.
     const char* bodies[] = {
-        "{\"success\":true,\"total_count\":300,\"purchases\":[]}",
-        "{\"success\":true,\"total_count\":300}",
-        "{\"success\":true,\"purchases\":null}",
-        "{\"success\":true,\"purchases\":\"none\"}",
+        "{\"success\":true,\"total_count\":0,\"purchases\":[]}",
+        "{\"success\":true,\"total_count\":300,\"purchases\":{}}",
+        " {\"success\":1,\"total_count\":\"300\",\"purchases\":{}}\r\n",
     };
     for (const char* body : bodies) {
         Tables tables;
@@ -82,14 +82,48 @@ TEST(SteamPage, PagesWithoutPurchasesEndPaging) {
     }
 }
 
-// Also what an error page or a sign-in page gives.
-TEST(SteamPage, APageWithoutSuccessStopsTheRun) {
-    const char* bodies[] = {"<html>sign in</html>", "", R"({"success":false,"total_count":0})"};
-    for (const char* body : bodies) {
+// Taken as they are, these would end the history early and leave sales unlinked.
+TEST(SteamPage, PagesThatAreNotAWholePurchaseHistoryStopTheRun) {
+    const std::string damaged = "steam返回的购买历史数据不完整或已损坏(可能是连接中断)，请稍后重试";
+    const std::string incomplete = "steam返回的购买历史数据缺少购买记录或总数，请稍后重试";
+    const std::string notWhole = "that is not complete, well-formed JSON";
+    const std::string noPurchases = "without a \"purchases\" object";
+    const std::string noTotal = "without \"total_count\"";
+    struct Case {
+        std::string body;
+        std::string message;
+        std::string problem; // the event's error after "answer of N bytes "; none: no event
+    };
+    const Case cases[] = {
+        // Not JSON at all, or no success: as before.
+        {"<html>sign in</html>", "steam历史记录状态不正常", ""},
+        {"", "steam历史记录状态不正常", ""},
+        {R"({"success":false,"total_count":0})", "steam历史记录状态不正常", ""},
+        // Cut short, followed by more, a byte that is no UTF-8.
+        {R"({"success":true,"total_count":300,"purchases":{"1":{"paid_amount":5)", damaged,
+         notWhole},
+        {R"({"success":true,"total_count":300,"purchases":{}}})", damaged, notWhole},
+        {"{\"success\":true,\"total_count\":3,\"purchases\":{\"1\":{\"x\":\"\xFF\"}}}", damaged,
+         notWhole},
+        {R"({"success":true,"total_count":300})", incomplete, noPurchases},
+        {R"({"success":true,"total_count":300,"purchases":null})", incomplete, noPurchases},
+        {R"({"success":true,"total_count":300,"purchases":"none"})", incomplete, noPurchases},
+        {R"({"success":true,"total_count":300,"purchases":[{"paid_amount":5}]})", incomplete,
+         noPurchases},
+        {R"({"success":true,"purchases":{}})", incomplete, noTotal},
+        {R"({"success":true,"total_count":null,"purchases":{}})", incomplete, noTotal},
+    };
+    for (const Case& c : cases) {
+        Stop expected{c.message};
+        if (!c.problem.empty())
+            expected.event = Event{
+                LogLevel::error,
+                {{"error", "answer of " + std::to_string(c.body.size()) + " bytes " + c.problem}},
+                "steamHistory error"};
         Tables tables;
-        EXPECT_EQ(steamPage(body, startingAt(1600000000), tables),
-                  OrStop<bool>(Stop{"steam历史记录状态不正常"}))
-            << body;
+        EXPECT_EQ(steamPage(c.body, startingAt(1600000000), tables), OrStop<bool>(expected))
+            << c.body;
+        EXPECT_TRUE(tables.purchasePrices.empty()) << c.body;
     }
 }
 

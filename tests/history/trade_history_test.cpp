@@ -1,6 +1,6 @@
 // Steam trade history pages: the three table writes per given asset, class names from the
-// descriptions, trade ids beyond 2^53 digit for digit, the cursor for the next request, and when
-// paging ends against the loopback fake.
+// descriptions, trade ids beyond 2^53 digit for digit, the cursor for the next request, the
+// answers that stop the run, and when paging ends against the loopback fake.
 #include "history/trade_history.hpp"
 
 #include <gtest/gtest.h>
@@ -22,7 +22,9 @@ struct Entry {
 };
 
 TEST(ReadTradePage, RecordsGivenAssetsAndDescriptions) {
-    const TradePage page = readTradePage(fixture("trade_page.json"));
+    const OrStop<TradePage> read = readTradePage(fixture("trade_page.json"));
+    ASSERT_FALSE(stopOf(read));
+    const TradePage& page = std::get<TradePage>(read);
     Tables tables;
     recordTradePage(page, tables);
 
@@ -61,7 +63,7 @@ TEST(ReadTradePage, RecordsGivenAssetsAndDescriptions) {
     EXPECT_TRUE(tables.purchasePrices.empty());
 }
 
-TEST(ReadTradePage, PagesThatAreNotTheExpectedJson) {
+TEST(ReadTradePage, PagesWithoutTheExpectedValues) {
     struct Case {
         const char* body;
         std::int64_t totalTrades;
@@ -70,8 +72,6 @@ TEST(ReadTradePage, PagesThatAreNotTheExpectedJson) {
         std::size_t tradedAssets;
     };
     const Case cases[] = {
-        {"<html><body>Access is denied. Retrying will not help.</body></html>", 0, false, {}, 0},
-        {"", 0, false, {}, 0},
         {"{\"response\":{}}", 0, false, {}, 0},
         // No trades while more is true: no cursor, which ends paging.
         {"{\"response\":{\"total_trades\":3,\"more\":true,\"trades\":[]}}", 3, true, {}, 0},
@@ -85,7 +85,9 @@ TEST(ReadTradePage, PagesThatAreNotTheExpectedJson) {
          0, false, TradeCursor{5, "13"}, 1},
     };
     for (const Case& c : cases) {
-        const TradePage page = readTradePage(c.body);
+        const OrStop<TradePage> read = readTradePage(c.body);
+        ASSERT_FALSE(stopOf(read)) << c.body;
+        const TradePage& page = std::get<TradePage>(read);
         Tables tables;
         recordTradePage(page, tables);
         EXPECT_EQ(page.totalTrades, c.totalTrades) << c.body;
@@ -96,10 +98,56 @@ TEST(ReadTradePage, PagesThatAreNotTheExpectedJson) {
 }
 
 TEST(ReadTradePage, TradeIdWrittenAsARealGivesTheCursorItsShortestDigits) {
-    const TradePage page = readTradePage(
+    const OrStop<TradePage> read = readTradePage(
         R"({"response":{"trades":[{"tradeid":1.291304347826087e21,"time_init":5}]}})");
+    ASSERT_FALSE(stopOf(read));
+    const TradePage& page = std::get<TradePage>(read);
     ASSERT_TRUE(page.lastTrade.has_value());
     EXPECT_EQ(page.lastTrade->tradeID, "1291304347826087000000");
+}
+
+const std::string notTradeHistory =
+    "steam返回的不是交易历史数据(可能是错误页面或登录页面)，请稍后重试";
+const std::string damagedTradeHistory =
+    "steam返回的交易历史数据不完整或已损坏(可能是连接中断)，请稍后重试";
+
+Stop tradePageStop(const std::string& message, std::size_t bytes, const std::string& problem) {
+    return Stop{message, true,
+                Event{LogLevel::error,
+                      {{"error", "answer of " + std::to_string(bytes) + " bytes " + problem}},
+                      "GetTradeHistory error"}};
+}
+
+// Taken for an empty last page, these would end the history early and leave sales unlinked.
+TEST(ReadTradePage, AnswersThatAreNotAWholeTradeHistoryStopTheRun) {
+    const std::string noResponse = "without a \"response\" object";
+    const std::string notWhole = "that is not complete, well-formed JSON";
+    struct Case {
+        std::string body;
+        const std::string& message;
+        const std::string& problem;
+    };
+    const Case cases[] = {
+        {"<html><body>Access is denied. Retrying will not help.</body></html>", notTradeHistory,
+         noResponse},
+        {"", notTradeHistory, noResponse},
+        {"Service Unavailable", notTradeHistory, noResponse},
+        {R"({"error":"key refused"})", notTradeHistory, noResponse},
+        {R"({"response":[]})", notTradeHistory, noResponse},
+        {R"({"response":null})", notTradeHistory, noResponse},
+        {R"("response")", notTradeHistory, noResponse},
+        // Cut short on a closed connection: the trades before the cut are no whole page.
+        {R"({"response":{"total_trades":3,"more":true,"trades":[{"tradeid":"1","time_init":1})",
+         damagedTradeHistory, notWhole},
+        {R"({"response":{"more":false}} {"response":{}})", damagedTradeHistory, notWhole},
+        {"{\"response\":{\"descriptions\":[{\"market_hash_name\":\"\xC0\"}]}}", damagedTradeHistory,
+         notWhole},
+        {R"([{"response":{}})", damagedTradeHistory, notWhole},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(readTradePage(c.body),
+                  OrStop<TradePage>(tradePageStop(c.message, c.body.size(), c.problem)))
+            << c.body;
 }
 
 TEST(ReadTradePage, AddressCarriesTheCursorAndTheKey) {
@@ -130,8 +178,6 @@ TEST(TradeHistory, EndsOnTheSteamStartTheFlagOrAnEmptyPage) {
          "2021-01-01 00:00:00", 1, true},
         {"no trades while more is true", "{\"response\":{\"more\":true,\"trades\":[]}}",
          "2021-01-01 00:00:00", 1, true},
-        {"an HTML error page", "<html><body>Forbidden</body></html>", "2021-01-01 00:00:00", 1,
-         true},
         // The last trade has no time: the cursor "0" cannot be read, so no second request.
         {"the last trade without time_init",
          "{\"response\":{\"more\":true,\"trades\":["
@@ -169,6 +215,107 @@ TEST(TradeHistory, EndsOnTheSteamStartTheFlagOrAnEmptyPage) {
             EXPECT_TRUE(request.target.find("&start_after_tradeid=0&") != std::string::npos &&
                         request.target.ends_with("&key=KEY0123456789"))
                 << request.target;
+    }
+}
+
+std::string tradesPage(bool more, const char* lastTradeID, long long lastTime) {
+    return std::string("{\"response\":{\"more\":") + (more ? "true" : "false") +
+           ",\"trades\":[{\"tradeid\":\"" + lastTradeID +
+           "\",\"time_init\":" + std::to_string(lastTime) + "}]}}";
+}
+
+// The fake answers the trade requests in turn with the pages given; a request beyond them meets a
+// 404, which stops the run, so a reader that asked too often cannot loop.
+struct TradePages {
+    explicit TradePages(const std::vector<std::string>& pages) {
+        std::string routes;
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            const std::string file = "page" + std::to_string(i) + ".json";
+            writeTextFile(dir.file(file), pages[i]);
+            routes += std::string(i == 0 ? "" : ",") +
+                      R"({"site":"api","path":"/IEconService/GetTradeHistory/v1/","body_file":")" +
+                      file + R"(","max_hits":1})";
+        }
+        writeTextFile(dir.file("scenario.json"), "{\"routes\":[" + routes + "]}");
+        fake = std::make_unique<FakeSites>(FakeSitesOptions{.scenario = dir.path});
+    }
+    MaybeStop read() {
+        Sessions sessions = makeSessions(fake->endpoints, fake->clientSettings());
+        tables.steamApiKey = "KEY0123456789";
+        Settings settings;
+        settings.steamStart = parseLocalTime("2021-01-01 00:00:00").value();
+        testing::internal::CaptureStdout();
+        MaybeStop stop = tradeHistory(sessions, settings, fake->endpoints, tables);
+        testing::internal::GetCapturedStdout();
+        return stop;
+    }
+    TempDir dir;
+    std::unique_ptr<FakeSites> fake;
+    Tables tables;
+};
+
+// An answer whose last trade is the cursor just sent would be asked for again without end.
+TEST(TradeHistory, EndsWhenTheCursorWouldNotMove) {
+    struct Case {
+        const char* name;
+        std::string secondPage;
+        std::size_t requests;
+    };
+    const Case cases[] = {
+        {"the same last trade again", tradesPage(true, "5820347862359877520", 1677000000), 2},
+        // A history that moves on, by its id or by its time alone, is read on.
+        {"an older last trade", tradesPage(true, "5820347862359877519", 1676000000), 3},
+        {"another trade at the same time", tradesPage(true, "5820347862359877519", 1677000000), 3},
+        {"the same trade id at another time", tradesPage(true, "5820347862359877520", 1676999999),
+         3},
+    };
+    clearProxyEnvironment();
+    for (const Case& c : cases) {
+        TradePages pages({tradesPage(true, "5820347862359877520", 1677000000), c.secondPage,
+                          tradesPage(false, "1", 1600000000)});
+        EXPECT_EQ(pages.read(), std::nullopt) << c.name;
+        const std::vector<RecordedRequest> requests = pages.fake->requestsTo("api");
+        ASSERT_EQ(requests.size(), c.requests) << c.name;
+        EXPECT_NE(requests[1].target.find("&start_after_time=1677000000&start_after_tradeid="
+                                          "5820347862359877520&"),
+                  std::string::npos)
+            << requests[1].target;
+    }
+}
+
+// A body that is not the trade history comes after a successful exchange: it is not asked for
+// again, as only a failed exchange is retried.
+TEST(TradeHistory, AnAnswerThatIsNoTradeHistoryStopsWithoutARetry) {
+    const std::string cut = R"({"response":{"more":true,"trades":[{"tradeid":"1"},{"tradeid")";
+    struct Case {
+        std::string route; // the answer's members
+        std::string body;
+        Stop stop;
+    };
+    const Case cases[] = {
+        {R"("status":503,"body_file":"page.html")", "<html><h1>503 Service Unavailable</h1></html>",
+         tradePageStop(notTradeHistory, 45, "without a \"response\" object")},
+        {R"("body_file":"page.html","no_length":true,"cut_body_at":20)", cut,
+         tradePageStop(damagedTradeHistory, 20, "that is not complete, well-formed JSON")},
+    };
+    clearProxyEnvironment();
+    for (const Case& c : cases) {
+        TempDir dir;
+        writeTextFile(dir.file("page.html"), c.body);
+        writeTextFile(dir.file("scenario.json"),
+                      R"({"routes":[{"site":"api","path":"/IEconService/GetTradeHistory/v1/",)" +
+                          c.route + "}]}");
+        FakeSites fake({.scenario = dir.path});
+        Sessions sessions = makeSessions(fake.endpoints, fake.clientSettings());
+        Tables tables;
+        tables.steamApiKey = "KEY0123456789";
+        Settings settings;
+        settings.steamStart = parseLocalTime("2021-01-01 00:00:00").value();
+        testing::internal::CaptureStdout();
+        const MaybeStop stop = tradeHistory(sessions, settings, fake.endpoints, tables);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(stop, c.stop) << c.route;
+        EXPECT_EQ(fake.requestsTo("api").size(), 1u) << c.route;
     }
 }
 

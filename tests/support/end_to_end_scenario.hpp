@@ -154,6 +154,16 @@ inline std::vector<Stop> historyStops() {
         {"purchase history success false",
          route("community", purchasePage(0), R"("body": "{\"success\":false,\"total_count\":0}")"),
          "steam历史记录状态不正常", 2},
+        // Answers that, taken as they come, would end a history early and leave sales unlinked.
+        {"BUFF serving the same page again",
+         route("buff", buffPage(2), R"("body_file": ")" + scenarioDir + R"(/buff_page1.html")"),
+         "buff返回的不是出售历史记录页面，请重新导出buff的cookie后重试，或稍后再试", 0},
+        {"trade history answered by an error page",
+         route("api", tradePath, R"("status": 503, "body": "<html>Service Unavailable</html>")"),
+         "steam返回的不是交易历史数据(可能是错误页面或登录页面)，请稍后重试", 1},
+        {"purchase history without purchases",
+         route("community", purchasePage(0), R"("body": "{\"success\":true,\"total_count\":150}")"),
+         "steam返回的购买历史数据缺少购买记录或总数，请稍后重试", 2},
     };
 }
 
