@@ -9,20 +9,39 @@
 
 namespace {
 
-Stop noBuffAccount(const Response& response) {
-    return Stop{"获取不到账号ID，或重试执行程序，如果无效，请重新导出buff cookies，错误消息:" +
-                    response.body,
-                true, Event{LogLevel::error, {{"resp", response.body}}, "buffID is empty"}};
+// An error page can be hundreds of megabytes: shown whole it would flood the console and runLog.
+constexpr std::size_t longestShownBody = 64 * 1024;
+
+bool continuesCharacter(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
 }
 
-Stop noSteamAccount(const Response& response, const std::string& key) {
+// The event of a failed check: the answer as shown, and the exchange's error when it failed.
+Event failureEvent(const std::string& shownPage, const Response& response, const char* message) {
+    Event event{LogLevel::error, {{"resp", shownPage}}, message};
+    if (!response.error.empty())
+        event.fields.push_back({"error", maskSecrets(response.error)});
+    return event;
+}
+
+Stop noBuffAccount(const Response& response) {
+    const std::string page = shownBody(response.body);
+    // A failed exchange has no body: its cause stands where the body would.
+    const std::string shown = response.error.empty() ? page : maskSecrets(response.error);
+    return Stop{"获取不到账号ID，或重试执行程序，如果无效，请重新导出buff cookies，错误消息:" +
+                    shown,
+                true, failureEvent(page, response, "buffID is empty")};
+}
+
+Stop noSteamAccount(const Response& response) {
     // The message stays one literal, as the user sees it.
     // clang-format off
     std::string message = "获取不到账号名或Steam Web API Key，请检查代理或重试执行程序，如果无效，请重新导出steam cookies";
     // clang-format on
-    return Stop{
-        std::move(message), true,
-        Event{LogLevel::error, {{"resp", maskKeyIn(response.body, key)}}, "steamID is empty"}};
+    if (!response.error.empty())
+        message += "，错误消息:" + maskSecrets(response.error);
+    return Stop{std::move(message), true,
+                failureEvent(shownBody(response.body), response, "steamID is empty")};
 }
 
 } // namespace
@@ -34,6 +53,17 @@ std::string apiKeyOf(std::string_view paragraph) {
         return {};
     const std::string_view rest = paragraph.substr(first + separator.size());
     return rest.find(separator) == std::string_view::npos ? std::string(rest) : std::string();
+}
+
+std::string shownBody(std::string_view body) {
+    std::string shown = maskSecrets(body);
+    if (shown.size() <= longestShownBody)
+        return shown;
+    std::size_t cut = longestShownBody;
+    while (cut > 0 && continuesCharacter(shown[cut]))
+        --cut;
+    shown.resize(cut);
+    return shown + "...(内容过长，共" + std::to_string(body.size()) + "字节，只显示开头64KiB)";
 }
 
 MaybeStop checkBuffAccount(Sessions& sessions, const Endpoints& endpoints, Tables& tables) {
@@ -60,11 +90,11 @@ MaybeStop checkSteamAccount(Sessions& sessions, const Endpoints& endpoints, Tabl
     const std::string accountName = getText(root, "//span[@class=\"persona online\"]");
     const std::string keyParagraph = getText(root, "//div[@id=\"bodyContents_ex\"]/p");
     tables.steamApiKey = apiKeyOf(keyParagraph);
-    // From here on a crash report shows the key masked too.
+    // From here on every page, error text and crash report shows the key masked too.
     setSecretForMasking(tables.steamApiKey);
     const std::string& key = tables.steamApiKey;
     if (accountName.empty() || key.empty())
-        return noSteamAccount(response, key);
+        return noSteamAccount(response);
     // Names come from the same page as the key, so they are masked like the page.
     printLine("steam账号信息 昵称: " + maskKeyIn(nickname, key) +
               " 账号名: " + maskKeyIn(accountName, key) + " Steam Web API Key: " + maskKey(key));

@@ -12,5 +12,9 @@
 // holds exactly one; "" otherwise.
 std::string apiKeyOf(std::string_view paragraph);
 
+// A page or body as a failed check shows and logs it: every secret masked, and cut after its first
+// 64 KiB with a note of its whole size.
+std::string shownBody(std::string_view body);
+
 MaybeStop checkBuffAccount(Sessions& sessions, const Endpoints& endpoints, Tables& tables);
 MaybeStop checkSteamAccount(Sessions& sessions, const Endpoints& endpoints, Tables& tables);

@@ -19,6 +19,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int maxRequestsPerExchange = 10;
+// A body is held whole in memory, after decoding: a larger one (a compressed bomb, an endless page)
+// fails the exchange instead of exhausting the memory.
+constexpr std::size_t largestBody = 64 * 1024 * 1024;
 const char* const defaultUserAgent = "skinledger/" SKINLEDGER_VERSION;
 
 CURL* curlOf(HttpClient& client) {
@@ -39,6 +42,7 @@ struct HopResult {
     std::string body;
     std::vector<std::string> setCookies;
     std::string error; // empty when a response arrived whole
+    bool tooLarge = false;
     long status = 0;
     std::string redirectUrl;
 };
@@ -58,9 +62,16 @@ size_t collectHeader(char* data, size_t size, size_t count, void* userData) {
     return size * count;
 }
 
+// Refusing the data (returning less than given) ends the transfer with a write error.
 size_t collectBody(char* data, size_t size, size_t count, void* userData) {
-    static_cast<HopResult*>(userData)->body.append(data, size * count);
-    return size * count;
+    auto& hop = *static_cast<HopResult*>(userData);
+    const size_t length = size * count;
+    if (length > largestBody - hop.body.size()) {
+        hop.tooLarge = true;
+        return 0;
+    }
+    hop.body.append(data, length);
+    return length;
 }
 
 bool sameName(std::string_view a, std::string_view b) {
@@ -140,7 +151,7 @@ HopResult requestOnce(HttpClient& client, const std::string& url, const HeaderSe
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
     if (code != CURLE_OK) {
-        hop.error = describe(code, detail);
+        hop.error = hop.tooLarge ? "answer too large, more than 64 MiB" : describe(code, detail);
         return hop;
     }
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &hop.status);

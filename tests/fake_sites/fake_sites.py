@@ -14,6 +14,7 @@ import subprocess
 import sys
 import threading
 import time
+import zlib
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import parse_qs, urlsplit
 
@@ -91,10 +92,27 @@ class Scenario:
             return self.hits[index]
 
     def body(self, route):
+        if "body_zeros" in route:
+            return zeros(route["body_zeros"], route.get("gzip", False))
         if "body_file" in route:
             with open(os.path.join(self.directory, route["body_file"]), "rb") as f:
                 return f.read()
         return route.get("body", "").encode("utf-8")
+
+
+def zeros(count, gzipped):
+    """count zero bytes, or their gzip coding made piece by piece: a bomb costs no more memory
+    than its coded size."""
+    if not gzipped:
+        return bytes(count)
+    coder = zlib.compressobj(6, zlib.DEFLATED, 16 + zlib.MAX_WBITS)
+    piece = bytes(1 << 20)
+    parts = []
+    while count > 0:
+        parts.append(coder.compress(piece[:min(count, len(piece))]))
+        count -= len(piece)
+    parts.append(coder.flush())
+    return b"".join(parts)
 
 
 class SiteHandler(BaseHTTPRequestHandler):
@@ -137,7 +155,8 @@ class SiteHandler(BaseHTTPRequestHandler):
             return
         body = self.server.scenario.body(route)
         if route.get("gzip"):
-            body = gzip.compress(body)
+            if "body_zeros" not in route:
+                body = gzip.compress(body)
             headers.append(("Content-Encoding", "gzip"))
         self.answer(route.get("status", 200), headers, body, route.get("cut_body_at"),
                     route.get("no_length", False))

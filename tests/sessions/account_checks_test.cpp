@@ -44,9 +44,26 @@ std::string eventLine(const std::string& runLog, const std::string& message) {
     return "no event " + message;
 }
 
-std::string expectedEvent(const std::string& resp, const std::string& message) {
-    return eventLine(encodeEvent(LogLevel::error, {{"resp", resp}}, PointInTime{}, message),
-                     message);
+// A failed exchange adds its error text to the event.
+std::string expectedEvent(const std::string& resp, const std::string& message,
+                          const std::string& error = "") {
+    std::vector<LogField> fields{{"resp", resp}};
+    if (!error.empty())
+        fields.push_back({"error", error});
+    return eventLine(encodeEvent(LogLevel::error, fields, PointInTime{}, message), message);
+}
+
+// The error text of an exchange that failed for the reason given; "" for no reason.
+std::string exchangeError(const std::string& url, const std::string& reason) {
+    return reason.empty() ? "" : "GET " + url + ": " + reason;
+}
+
+const std::string emptyReply = "Empty reply from server";
+const std::string redirectLoop = "stopped after 10 requests, the last answer a redirect";
+
+std::string cutShort(const std::string& body, std::size_t sent) {
+    return "transfer closed with " + std::to_string(body.size() - sent) +
+           " bytes remaining to read";
 }
 
 SiteRun& withCookies(SiteRun& run) {
@@ -61,29 +78,33 @@ const std::string buffFailure =
 TEST(AccountChecksRun, BuffAnswersWithoutAnAccountID) {
     const std::string htmlPage = "<html>\n<body><h1>502 Bad Gateway</h1></body>\n</html>\n";
     struct Case {
-        std::string route; // the user info route's answer members
-        std::string body;  // the body that the message and the event show
+        std::string route;  // the user info route's answer members
+        std::string body;   // the body that the event shows, and the message when no reason
+        std::string reason; // why the exchange failed: the message shows it instead of the body
     };
     const Case cases[] = {
         {R"("body":"{\"code\":\"OK\",\"data\":{\"id\":\"\",\"nickname\":\"n\"}}")",
-         R"({"code":"OK","data":{"id":"","nickname":"n"}})"},
+         R"({"code":"OK","data":{"id":"","nickname":"n"}})", ""},
         {R"("body":"{\"code\":\"OK\",\"data\":{\"id\":null}}")",
-         R"({"code":"OK","data":{"id":null}})"},
-        {R"("status":502,"body_file":"error.html")", htmlPage},
-        {R"("body":"")", ""},
-        {R"("close_without_answer":true)", ""},
-        {R"("body_file":"user_info.json","cut_body_at":10)", ""},
-        {R"("redirect_to":"/account/api/user/info")", ""},
+         R"({"code":"OK","data":{"id":null}})", ""},
+        {R"("status":502,"body_file":"error.html")", htmlPage, ""},
+        {R"("body":"")", "", ""},
+        {R"("close_without_answer":true)", "", emptyReply},
+        {R"("body_file":"user_info.json","cut_body_at":10)", "", cutShort(buffUserInfo, 10)},
+        {R"("redirect_to":"/account/api/user/info")", "", redirectLoop},
     };
     for (const Case& c : cases) {
         SiteRun run(R"([{"site":"buff","path":"/account/api/user/info",)" + c.route + "}]",
                     {{"error.html", htmlPage}});
         const ChildResult child = withCookies(run).go();
+        const std::string error =
+            exchangeError(run.fake->endpoints.buffOrigin + "/account/api/user/info", c.reason);
         EXPECT_EQ(child.exitCode, 0) << c.route;
-        EXPECT_EQ(outputFrom(child.out, buffFailure), buffFailure + c.body + "\n" + exitPrompt)
+        EXPECT_EQ(outputFrom(child.out, buffFailure),
+                  buffFailure + (error.empty() ? c.body : error) + "\n" + exitPrompt)
             << c.route;
         EXPECT_EQ(eventLine(run.runLog(), "buffID is empty"),
-                  expectedEvent(c.body, "buffID is empty"))
+                  expectedEvent(c.body, "buffID is empty", error))
             << c.route;
     }
 }
@@ -108,7 +129,7 @@ TEST(AccountChecksRun, BuffAccountLine) {
 }
 
 const std::string steamFailure = "获取不到账号名或Steam Web API Key，请检查代理或重试执行程序，"
-                                 "如果无效，请重新导出steam cookies\n";
+                                 "如果无效，请重新导出steam cookies";
 
 std::string steamPage(const std::string& names, const std::string& paragraph) {
     return "<html><body>" + names + "<div id=\"bodyContents_ex\"><p>" + paragraph +
@@ -124,23 +145,26 @@ TEST(AccountChecksRun, SteamPagesWithoutAnAccountNameOrAKey) {
         std::string route;  // the key page route's answer members
         std::string page;   // "apikey.html"
         std::string logged; // the page as the event shows it
+        std::string reason; // why the exchange failed, shown after the message
     };
     const Case cases[] = {
         {R"("body_file":"apikey.html")", steamPage(login, "Key 0123456789"),
-         steamPage(login, "Key 0123456789")},
+         steamPage(login, "Key 0123456789"), ""},
         {R"("body_file":"apikey.html")", steamPage(login, "Key: 01234567: 89"),
-         steamPage(login, "Key: 01234567: 89")},
+         steamPage(login, "Key: 01234567: 89"), ""},
         {R"("body_file":"apikey.html")",
          steamPage(R"(<span class="persona online extra">login</span>)", "Key: " + steamKey),
-         steamPage(R"(<span class="persona online extra">login</span>)", "Key: " + maskedSteamKey)},
+         steamPage(R"(<span class="persona online extra">login</span>)", "Key: " + maskedSteamKey),
+         ""},
         {R"("body_file":"apikey.html")",
          steamPage("<script>key='" + steamKey + "'</script>", "Key: " + steamKey),
-         steamPage("<script>key='" + maskedSteamKey + "'</script>", "Key: " + maskedSteamKey)},
-        {R"("body_file":"apikey.html")", randomBytes, randomBytes},
-        {R"("body_file":"apikey.html")", "", ""},
-        {R"("close_without_answer":true)", steamKeyPage, ""},
-        {R"("body_file":"apikey.html","cut_body_at":200)", steamKeyPage, ""},
-        {R"("redirect_to":"/dev/apikey")", steamKeyPage, ""},
+         steamPage("<script>key='" + maskedSteamKey + "'</script>", "Key: " + maskedSteamKey), ""},
+        {R"("body_file":"apikey.html")", randomBytes, randomBytes, ""},
+        {R"("body_file":"apikey.html")", "", "", ""},
+        {R"("close_without_answer":true)", steamKeyPage, "", emptyReply},
+        {R"("body_file":"apikey.html","cut_body_at":200)", steamKeyPage, "",
+         cutShort(steamKeyPage, 200)},
+        {R"("redirect_to":"/dev/apikey")", steamKeyPage, "", redirectLoop},
     };
     for (const Case& c : cases) {
         SiteRun run(
@@ -150,10 +174,14 @@ TEST(AccountChecksRun, SteamPagesWithoutAnAccountNameOrAKey) {
             {{"apikey.html", c.page}});
         const ChildResult child = withCookies(run).go();
         const std::string label = c.route + " " + c.page.substr(0, 120);
+        const std::string error =
+            exchangeError(run.fake->endpoints.steamCommunityOrigin + "/dev/apikey", c.reason);
+        const std::string cause = error.empty() ? "" : "，错误消息:" + error;
         EXPECT_EQ(child.exitCode, 0) << label;
-        EXPECT_EQ(outputFrom(child.out, "获取不到账号名"), steamFailure + exitPrompt) << label;
+        EXPECT_EQ(outputFrom(child.out, "获取不到账号名"), steamFailure + cause + "\n" + exitPrompt)
+            << label;
         EXPECT_EQ(eventLine(run.runLog(), "steamID is empty"),
-                  expectedEvent(c.logged, "steamID is empty"))
+                  expectedEvent(c.logged, "steamID is empty", error))
             << label;
         EXPECT_EQ(run.runLog().find(steamKey), std::string::npos) << label;
     }
@@ -184,6 +212,49 @@ TEST(AccountChecksRun, SteamAccountLineShowsTheKeyMaskedOnly) {
         EXPECT_EQ(child.out.find(steamKey), std::string::npos);
         EXPECT_EQ(run.runLog().find(steamKey), std::string::npos);
         EXPECT_EQ(run.crashLog().find(steamKey), std::string::npos);
+    }
+}
+
+TEST(AccountChecks, ShownBodiesAreMaskedAndCutAfter64KiB) {
+    const std::string kib64(65536, 'x');
+    struct Case {
+        std::string body;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"<html>error</html>", "<html>error</html>"},
+        {kib64, kib64},
+        {kib64 + "b", kib64 + "...(内容过长，共65537字节，只显示开头64KiB)"},
+        // Never half a character.
+        {kib64.substr(1) + "卡", kib64.substr(1) + "...(内容过长，共65538字节，只显示开头64KiB)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(shownBody(c.body), c.shown) << c.body.substr(0, 40);
+}
+
+TEST(AccountChecksRun, LongAnswersAreShownAndLoggedUpTo64KiB) {
+    std::string longPage = "<html><body>";
+    while (longPage.size() < 300'000)
+        longPage += "<p>服务暂时不可用 Service unavailable</p>\n";
+    std::size_t cut = 65536;
+    while ((static_cast<unsigned char>(longPage[cut]) & 0xC0) == 0x80)
+        --cut;
+    const std::string shown = longPage.substr(0, cut) + "...(内容过长，共" +
+                              std::to_string(longPage.size()) + "字节，只显示开头64KiB)";
+    struct Case {
+        const char* page; // the body file answering the check
+        const char* event;
+        std::string console;
+    };
+    const Case cases[] = {
+        {"user_info.json", "buffID is empty", buffFailure + shown + "\n"},
+        {"apikey.html", "steamID is empty", steamFailure + "\n"},
+    };
+    for (const Case& c : cases) {
+        SiteRun run(accountRoutes, {{c.page, longPage}});
+        const ChildResult child = withCookies(run).go();
+        EXPECT_EQ(outputFrom(child.out, c.console.substr(0, 9)), c.console + exitPrompt) << c.event;
+        EXPECT_EQ(eventLine(run.runLog(), c.event), expectedEvent(shown, c.event)) << c.event;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "sessions/header_sets.hpp"
+#include "support/child_process.hpp"
 #include "support/fake_sites.hpp"
 
 namespace {
@@ -226,6 +227,38 @@ TEST_F(HttpClientTest, ConnectionsAreKeptForTheNextRequest) {
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_EQ(requests[1].peerPort, requests[0].peerPort);
     EXPECT_EQ(requests[2].peerPort, requests[0].peerPort);
+}
+
+// A body is held whole in memory: past 64 MiB after decoding, a gzip bomb or an endless page
+// fails the exchange instead of exhausting the memory.
+TEST(HttpClientBody, AnAnswerLargerThan64MiBOnceDecodedFails) {
+    constexpr std::size_t mib64 = 64 * 1024 * 1024;
+    struct Case {
+        std::size_t zeros;
+        bool gzip;
+        bool fits;
+    };
+    const Case cases[] = {{mib64, true, true}, {mib64 + 1, true, false}, {mib64 + 1, false, false}};
+    clearProxyEnvironment();
+    for (const Case& c : cases) {
+        TempDir dir;
+        writeTextFile(dir.file("scenario.json"), R"({"routes":[{"path":"/bomb","body_zeros":)" +
+                                                     std::to_string(c.zeros) + R"(,"gzip":)" +
+                                                     (c.gzip ? "true" : "false") + "}]}");
+        FakeSites fake({.scenario = dir.path});
+        HttpClient client = makeClient(fake.clientSettings());
+        const std::string url = fake.endpoints.buffOrigin + "/bomb";
+        const Response response = get(client, url);
+        // Sizes only: a failure message must not print 64 MiB.
+        if (c.fits) {
+            EXPECT_EQ(response.error, "");
+            EXPECT_EQ(response.body.size(), c.zeros);
+            EXPECT_EQ(response.body.find_first_not_of('\0'), std::string::npos);
+        } else {
+            EXPECT_EQ(response.error, "GET " + url + ": answer too large, more than 64 MiB");
+            EXPECT_EQ(response.body.size(), 0u);
+        }
+    }
 }
 
 TEST(HttpClientTls, VerifiesTheServerAgainstTheGivenAuthority) {
