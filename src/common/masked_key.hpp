@@ -1,4 +1,5 @@
-// The only form in which the Steam Web API key is ever shown or logged.
+// The only form in which the Steam Web API key, and the cookie values of the cookie files, are
+// ever shown or logged.
 #pragma once
 
 #include <string>
@@ -10,8 +11,12 @@ std::string maskKey(std::string_view key);
 // key).
 std::string maskKeyIn(std::string_view text, std::string_view key);
 
-// The key of this run, once known, so that texts that could hold it (a crash report's exception
-// text) can be masked where the key is not at hand.
+// The key of this run, once known, so that texts that could hold it (a page, an error text, a
+// crash report's exception text) can be masked where the key is not at hand.
 void setSecretForMasking(std::string_view key);
-// The text with the registered key masked (unchanged before a key is registered).
+// A cookie value from a cookie file; one of fewer than 8 characters is too short to tell from
+// ordinary text and is left alone.
+void addCookieValueForMasking(std::string_view value);
+// The text with the registered key and cookie values masked as the key is, and so every run of
+// exactly 32 hexadecimal characters, the shape of a Web API key that no page read could give.
 std::string maskSecrets(std::string_view text);

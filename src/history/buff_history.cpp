@@ -7,6 +7,7 @@
 
 #include "common/console.hpp"
 #include "common/html.hpp"
+#include "common/masked_key.hpp"
 #include "common/parse_local_time.hpp"
 #include "history/paging.hpp"
 
@@ -141,8 +142,8 @@ MaybeStop buffHistory(Sessions& sessions, const Settings& settings, const Endpoi
         Response response = get(sessions.buffClient, buffPageUrl(endpoints, pageNumber));
         // Without this stop, a lost connection would read as a page past the end, page after page.
         if (!response.error.empty())
-            return Stop{
-                formatText("buff记录获取异常，请稍后重试 错误代码:%s", response.error.c_str())};
+            return Stop{formatText("buff记录获取异常，请稍后重试 错误代码:%s",
+                                   maskSecrets(response.error).c_str())};
         if (endOfHistory(response.body))
             return std::nullopt;
         OrStop<BuffRows> page = buffPage(response.body, endpoints);

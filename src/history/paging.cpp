@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <thread>
 
+#include "common/masked_key.hpp"
+
 namespace {
 
 // A century: beyond it the sleep's own clock arithmetic would overflow.
@@ -36,7 +38,8 @@ std::string formatText(const char* format, ...) {
 }
 
 Stop failedSteamRequest(std::string_view eventMessage, const std::string& errorText) {
-    return Stop{formatText("steam记录获取异常，请稍后重试或更换快速稳定的代理 错误代码:%s",
-                           errorText.c_str()),
-                true, Event{LogLevel::error, {{"error", errorText}}, std::string(eventMessage)}};
+    const std::string shown = maskSecrets(errorText);
+    return Stop{
+        formatText("steam记录获取异常，请稍后重试或更换快速稳定的代理 错误代码:%s", shown.c_str()),
+        true, Event{LogLevel::error, {{"error", shown}}, std::string(eventMessage)}};
 }

@@ -14,5 +14,6 @@ void pauseBetweenPages(std::int64_t intervalSeconds);
 // The text that printf would write for the format and arguments.
 std::string formatText(const char* format, ...);
 
-// A Steam history request that failed: the error text shown and logged under the event's message.
+// A Steam history request that failed: the error text shown and logged under the event's message,
+// every secret in it masked.
 Stop failedSteamRequest(std::string_view eventMessage, const std::string& errorText);

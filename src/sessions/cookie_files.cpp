@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "common/json_reading.hpp"
+#include "common/masked_key.hpp"
 #include "platform/platform.hpp"
 #include "sessions/header_sets.hpp"
 
@@ -16,22 +17,35 @@ std::string fileText(const std::string& name) {
     return read.ok ? std::move(read.bytes) : std::string();
 }
 
+FileCookie fileCookie(const JsonValue& object) {
+    return {stringContent(jsonAt(object, "domain")), stringContent(jsonAt(object, "name")),
+            stringContent(jsonAt(object, "value")), stringContent(jsonAt(object, "path")),
+            asTruth(jsonAt(object, "secure"))};
+}
+
+// The file's cookies, their values kept out of every page and error text shown or logged.
+std::vector<FileCookie> exportedCookies(std::string_view text) {
+    std::vector<FileCookie> cookies = readCookieFile(text);
+    for (const FileCookie& cookie : cookies)
+        addCookieValueForMasking(cookie.value);
+    return cookies;
+}
+
 } // namespace
 
 std::vector<FileCookie> readCookieFile(std::string_view text) {
     const JsonDocument document = parseJson(text);
     std::vector<FileCookie> cookies;
     for (const JsonValue* object : walkArray(document.root))
-        cookies.push_back(
-            {stringContent(jsonAt(*object, "domain")), stringContent(jsonAt(*object, "name")),
-             stringContent(jsonAt(*object, "value")), stringContent(jsonAt(*object, "path"))});
+        cookies.push_back(fileCookie(*object));
     return cookies;
 }
 
 CookieJar makeFileJar(const std::vector<FileCookie>& cookies, std::string_view origin) {
     CookieJar jar;
     for (const FileCookie& cookie : cookies)
-        putFileCookie(jar, origin, cookie.domain, cookie.name, cookie.value, cookie.path);
+        putFileCookie(jar, origin, cookie.domain, cookie.name, cookie.value, cookie.path,
+                      cookie.secure);
     return jar;
 }
 
@@ -39,7 +53,7 @@ MaybeStop buffCookies(Sessions& sessions, const Endpoints& endpoints) {
     const std::string text = fileText("cookies_buff.txt");
     if (text.empty())
         return Stop{"cookies_buff.txt数据为空，请检查"};
-    const std::vector<FileCookie> cookies = readCookieFile(text);
+    const std::vector<FileCookie> cookies = exportedCookies(text);
     for (const FileCookie& cookie : cookies)
         if (cookie.domain.find(endpoints.buffCookieDomain) == std::string::npos)
             return Stop{"cookies文件不对，请确保在buff页面上导出cookies"};
@@ -56,7 +70,7 @@ MaybeStop steamCookies(Sessions& sessions, const Endpoints& endpoints) {
     if (text.find(endpoints.steamStoreDomain) != std::string::npos)
         return Stop{"cookies导出的域名是" + endpoints.steamStoreDomain + "，应该从" +
                     endpoints.steamCommunityOrigin + "导出"};
-    const std::vector<FileCookie> cookies = readCookieFile(text);
+    const std::vector<FileCookie> cookies = exportedCookies(text);
     std::optional<std::string> sessionID;
     for (const FileCookie& cookie : cookies)
         if (cookie.name == "sessionid")

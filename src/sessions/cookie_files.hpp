@@ -14,6 +14,7 @@ struct FileCookie {
     std::string name;
     std::string value;
     std::string path;
+    bool secure = false; // "secure" true: sent over HTTPS only
     bool operator==(const FileCookie&) const = default;
 };
 

@@ -274,11 +274,12 @@ std::string headerSafe(std::string_view text, bool isName) {
 } // namespace
 
 void putFileCookie(CookieJar& jar, std::string_view originUrl, std::string_view domain,
-                   std::string_view name, std::string_view value, std::string_view path) {
+                   std::string_view name, std::string_view value, std::string_view path,
+                   bool secure) {
     std::optional<UrlParts> origin = parseUrl(originUrl);
     if (!origin)
         return;
-    StoredCookie cookie{.name = std::string(name), .value = std::string(value)};
+    StoredCookie cookie{.name = std::string(name), .value = std::string(value), .secure = secure};
     if (domain.empty()) {
         cookie.domain = origin->host;
     } else {

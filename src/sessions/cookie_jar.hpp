@@ -29,9 +29,10 @@ struct CookieJar {
 };
 
 // A cookie from an export file, put in as if the origin's root page had set it; a domain that the
-// origin's host does not match is dropped silently.
+// origin's host does not match is dropped silently. A secure one is sent over HTTPS only.
 void putFileCookie(CookieJar& jar, std::string_view originUrl, std::string_view domain,
-                   std::string_view name, std::string_view value, std::string_view path);
+                   std::string_view name, std::string_view value, std::string_view path,
+                   bool secure = false);
 // A Set-Cookie header received in answer to a request for requestUrl.
 void putSetCookie(CookieJar& jar, std::string_view requestUrl, std::string_view setCookie,
                   std::int64_t nowUnix);

@@ -30,4 +30,36 @@ TEST(MaskedKey, ReplacesEveryOccurrenceInText) {
     EXPECT_EQ(maskKeyIn("nothing here", ""), "nothing here");
 }
 
+// Cookie values and key shapes are masked wherever a page or error text could show them. The
+// registry lives as long as the process: these values are of this test alone.
+TEST(MaskedKey, MasksCookieValuesAndEveryKeyShape) {
+    addCookieValueForMasking("7a1b2c3d4e5f60718293a4b5"); // a Steam session id
+    addCookieValueForMasking("1-abcdEFGHijkl");
+    addCookieValueForMasking("1-abcdEFGHijklMNOP"); // longer, same start: the longer one counts
+    addCookieValueForMasking("short7!");            // fewer than 8 characters: ordinary text
+    addCookieValueForMasking("密钥密钥密钥密钥");
+    struct Case {
+        const char* text;
+        const char* masked;
+    };
+    const Case cases[] = {
+        {R"(g_sessionID = "7a1b2c3d4e5f60718293a4b5";)",
+         R"(g_sessionID = "********************a4b5";)"},
+        {"s=1-abcdEFGHijklMNOP;t=1-abcdEFGHijkl", "s=**************MNOP;t=**********ijkl"},
+        {"short7! stays", "short7! stays"},
+        {"v=密钥密钥密钥密钥.", "v=****密钥密钥."},
+        // Exactly 32 hexadecimal characters, whatever surrounds them.
+        {"Key：0123456789abcdef0123456789ABCDEF</p>", "Key：****************************CDEF</p>"},
+        {"key=0123456789ABCDEF0123456789ABCDEF&k2=FEDCBA9876543210FEDCBA9876543210",
+         "key=****************************CDEF&k2=****************************3210"},
+        // Longer or shorter runs are other things: hashes, ids.
+        {"sha1 da39a3ee5e6b4b0d3255bfef95601890afd80709",
+         "sha1 da39a3ee5e6b4b0d3255bfef95601890afd80709"},
+        {"id 0123456789abcdef0123456789abcde", "id 0123456789abcdef0123456789abcde"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(maskSecrets(c.text), c.masked) << c.text;
+}
+
 } // namespace

@@ -217,6 +217,7 @@ TEST(AccountChecksRun, SteamAccountLineShowsTheKeyMaskedOnly) {
 
 TEST(AccountChecks, ShownBodiesAreMaskedAndCutAfter64KiB) {
     const std::string kib64(65536, 'x');
+    const std::string key = "0123456789abcdef0123456789ABCDEF";
     struct Case {
         std::string body;
         std::string shown;
@@ -227,6 +228,11 @@ TEST(AccountChecks, ShownBodiesAreMaskedAndCutAfter64KiB) {
         {kib64 + "b", kib64 + "...(内容过长，共65537字节，只显示开头64KiB)"},
         // Never half a character.
         {kib64.substr(1) + "卡", kib64.substr(1) + "...(内容过长，共65538字节，只显示开头64KiB)"},
+        // A key's shape is masked wherever it stands, and before the cut.
+        {"key=" + key + "&", "key=****************************CDEF&"},
+        {kib64.substr(32) + key, kib64.substr(32) + "****************************CDEF"},
+        {kib64.substr(20) + key,
+         kib64.substr(20) + std::string(20, '*') + "...(内容过长，共65548字节，只显示开头64KiB)"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(shownBody(c.body), c.shown) << c.body.substr(0, 40);
@@ -255,6 +261,53 @@ TEST(AccountChecksRun, LongAnswersAreShownAndLoggedUpTo64KiB) {
         const ChildResult child = withCookies(run).go();
         EXPECT_EQ(outputFrom(child.out, c.console.substr(0, 9)), c.console + exitPrompt) << c.event;
         EXPECT_EQ(eventLine(run.runLog(), c.event), expectedEvent(shown, c.event)) << c.event;
+    }
+}
+
+// Account pages embed the session cookie's value, and a key paragraph that does not split leaves
+// the key unknown: neither may be shown or logged in the clear.
+TEST(AccountChecksRun, CookieValuesAndKeyShapesNeverReachTheLogs) {
+    const std::string buffSession = "1-abcdEFGHijklMNOP2045678901";
+    const std::string steamSession = "7a1b2c3d4e5f60718293a4b5";
+    const std::string unparsedKey = "89ABCDEF0123456789ABCDEF01234567";
+    const std::string buffCookies =
+        R"([{"domain":".fake163.localhost","name":"session","value":")" + buffSession +
+        R"("},{"domain":".fake163.localhost",)"
+        R"("name":"short","value":"s123456"}])";
+    const std::string steamCookies =
+        R"([{"domain":"steamcommunity.localhost","name":"sessionid","value":")" + steamSession +
+        R"("}])";
+    const std::string steamAnswer =
+        "<html><script>g_sessionID = \"" + steamSession + "\";</script>" +
+        R"(<span class="persona online">login</span><div id="bodyContents_ex"><p>Key：)" +
+        unparsedKey + "</p></div></html>";
+    struct Case {
+        const char* page;
+        std::string answer;
+        std::string shown; // what the event shows of the answer
+    };
+    const Case cases[] = {
+        {"user_info.json",
+         R"({"code":"Login Required","session":")" + buffSession + R"(","other":"s123456"})",
+         R"({"code":"Login Required","session":"************************8901","other":"s123456"})"},
+        {"apikey.html", steamAnswer,
+         "<html><script>g_sessionID = \"********************a4b5\";</script>" +
+             std::string(R"(<span class="persona online">login</span>)") +
+             R"(<div id="bodyContents_ex"><p>Key：****************************4567</p></div></html>)"},
+    };
+    for (const Case& c : cases) {
+        SiteRun run(accountRoutes, {{c.page, c.answer}});
+        run.write("cookies_buff.txt", buffCookies);
+        run.write("cookies_steam.txt", steamCookies);
+        const ChildResult child = run.go();
+        const std::string event =
+            c.page == std::string("user_info.json") ? "buffID is empty" : "steamID is empty";
+        EXPECT_EQ(eventLine(run.runLog(), event), expectedEvent(c.shown, event)) << c.page;
+        for (const std::string& secret : {buffSession, steamSession, unparsedKey}) {
+            EXPECT_EQ(child.out.find(secret), std::string::npos) << c.page;
+            EXPECT_EQ(run.runLog().find(secret), std::string::npos) << c.page;
+            EXPECT_EQ(run.crashLog().find(secret), std::string::npos) << c.page;
+        }
     }
 }
 

@@ -11,7 +11,8 @@
 
 // Found by argument-dependent look-up, hence outside the unnamed namespace.
 void PrintTo(const FileCookie& c, std::ostream* out) {
-    *out << "{" << c.domain << "," << c.name << "," << c.value << "," << c.path << "}";
+    *out << "{" << c.domain << "," << c.name << "," << c.value << "," << c.path
+         << (c.secure ? ",secure}" : "}");
 }
 
 namespace {
@@ -23,8 +24,8 @@ TEST(CookieFiles, ReadsTheListOfCookieObjects) {
     };
     const Case cases[] = {
         {R"([{"domain":".163.com","expirationDate":1,"hostOnly":false,"name":"a","path":"/",
-            "secure":true,"value":"1"},{"name":"b","value":"2"}])",
-         {{".163.com", "a", "1", "/"}, {"", "b", "2", ""}}},
+            "secure":true,"value":"1"},{"name":"b","value":"2","secure":false}])",
+         {{".163.com", "a", "1", "/", true}, {"", "b", "2", ""}}},
         {R"({"domain":"x","name":"one","value":"v","path":"/p"})", {{"x", "one", "v", "/p"}}},
         {"[]", {}},
         {"null", {}},
@@ -133,7 +134,7 @@ TEST(CookieFilesRun, BuffCookiesGoOutAsTheSitesRootPageWouldHaveSetThem) {
     SiteRun run;
     run.write("cookies_buff.txt", R"([
         {"domain":".fake163.localhost","name":"session","value":"s1","path":"/",
-         "expirationDate":1000000000,"secure":true,"httpOnly":true,"sameSite":"strict"},
+         "expirationDate":1000000000,"httpOnly":true,"sameSite":"strict"},
         {"domain":".fake163.localhost","name":"market","value":"m","path":"/market"},
         {"domain":".fake163.localhost","name":"noPath","value":"p"},
         {"domain":".fake163.localhost","name":"twice","value":"first","path":"/"},
@@ -146,6 +147,31 @@ TEST(CookieFilesRun, BuffCookiesGoOutAsTheSitesRootPageWouldHaveSetThem) {
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests[0].target, "/account/api/user/info");
     EXPECT_EQ(requests[0].header("Cookie"), "session=s1; noPath=p; twice=second");
+}
+
+// A cookie the export marks secure never goes out over plain HTTP, not even on a redirect hop.
+TEST(CookieFilesRun, SecureCookiesGoOverHttpsOnly) {
+    const std::string file =
+        R"([{"domain":".fake163.localhost","name":"session","value":"s1","secure":true},
+            {"domain":".fake163.localhost","name":"plain","value":"p","secure":false}])";
+    struct Case {
+        bool tls;
+        const char* cookieHeader;
+    };
+    const Case cases[] = {{true, "session=s1; plain=p"}, {false, "plain=p"}};
+    for (const Case& c : cases) {
+        TempDir scenario;
+        writeTextFile(scenario.file("user_info.json"), buffUserInfo);
+        writeTextFile(scenario.file("scenario.json"), R"({"routes":)" + accountRoutes + "}");
+        FakeSites fake({.scenario = scenario.path, .tls = c.tls});
+        HttpClient client = makeClient(fake.clientSettings());
+        clearProxyEnvironment();
+        client.jar = makeFileJar(readCookieFile(file), fake.endpoints.buffOrigin);
+        get(client, fake.endpoints.buffOrigin + "/account/api/user/info");
+        const auto requests = fake.requestsTo("buff");
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].header("Cookie"), c.cookieHeader) << c.tls;
+    }
 }
 
 TEST(CookieFilesRun, ATenMegabyteBuffExportIsReadWhole) {
