@@ -20,7 +20,7 @@ std::string cookieExport(int count) {
 void installCookieExport(benchmark::State& state) {
     const std::string text = cookieExport(static_cast<int>(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(makeFileJar(readCookieFile(text), "https://buff.163.com"));
+        benchmark::DoNotOptimize(makeFileJar(*readCookieFile(text), "https://buff.163.com"));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(installCookieExport)->Arg(50)->Arg(5000)->Arg(100'000)->Unit(benchmark::kMillisecond);

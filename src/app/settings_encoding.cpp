@@ -1,15 +1,14 @@
 // Decoding and checking the settings file's bytes before the YAML reader sees them.
 #include "app/settings_encoding.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
 
-namespace {
+#include "common/text_encoding.hpp"
 
-constexpr std::string_view utf8Mark = "\xEF\xBB\xBF";
-constexpr std::string_view utf16LittleMark = "\xFF\xFE";
-constexpr std::string_view utf16BigMark = "\xFE\xFF";
+namespace {
 
 std::string hexByte(unsigned char byte) {
     char buffer[8];
@@ -73,57 +72,31 @@ std::string checkUtf8(std::string_view text) {
     return {};
 }
 
-void appendUtf8(std::string& out, char32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-        return;
-    }
-    const int length = code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
-    static constexpr unsigned char leads[] = {0, 0, 0xC0, 0xE0, 0xF0};
-    out += static_cast<char>(leads[length] | code >> (6 * (length - 1)));
-    for (int shift = 6 * (length - 2); shift >= 0; shift -= 6)
-        out += static_cast<char>(0x80 | (code >> shift & 0x3F));
-}
-
-DecodedText fromUtf16(std::string_view bytes, bool bigEndian) {
-    if (bytes.size() % 2 != 0)
+// Errors in the order they stand: a character YAML refuses before the first unpaired surrogate
+// is the one named.
+DecodedText fromUtf16(const MarkedText& marked) {
+    if (marked.bytes.size() % 2 != 0)
         return {{}, "UTF-16 text ends in half a character"};
-    auto unitAt = [&](std::size_t at) {
-        const auto first = static_cast<unsigned char>(bytes[at]);
-        const auto second = static_cast<unsigned char>(bytes[at + 1]);
-        return static_cast<char32_t>(bigEndian ? first << 8 | second : second << 8 | first);
-    };
-    DecodedText decoded;
-    int line = 1;
-    for (std::size_t at = 0; at < bytes.size(); at += 2) {
-        char32_t code = unitAt(at);
-        const bool high = code >= 0xD800 && code <= 0xDBFF;
-        const bool low = code >= 0xDC00 && code <= 0xDFFF;
-        if (high && at + 2 < bytes.size() && unitAt(at + 2) >= 0xDC00 && unitAt(at + 2) <= 0xDFFF) {
-            at += 2;
-            code = 0x10000 + ((code - 0xD800) << 10) + (unitAt(at) - 0xDC00);
-        } else if (high || low) {
-            return {{}, atLine(line, "unpaired UTF-16 surrogate")};
-        }
-        if (!isPrintable(code))
-            return {{}, atLine(line, notPrintable(code))};
-        line += code == '\n';
-        appendUtf8(decoded.text, code);
+    Utf16Decoding decoded = utf16ToUtf8(marked.bytes, marked.encoding);
+    const std::string_view before = std::string_view(decoded.text).substr(0, decoded.firstFault);
+    std::string error = checkUtf8(before);
+    if (!error.empty())
+        return {{}, error};
+    if (decoded.firstFault != std::string::npos) {
+        const auto line = 1 + std::count(before.begin(), before.end(), '\n');
+        return {{}, atLine(static_cast<int>(line), "unpaired UTF-16 surrogate")};
     }
-    return decoded;
+    return {std::move(decoded.text), {}};
 }
 
 } // namespace
 
 DecodedText decodeSettingsText(std::string_view bytes) {
-    if (bytes.starts_with(utf16LittleMark))
-        return fromUtf16(bytes.substr(utf16LittleMark.size()), false);
-    if (bytes.starts_with(utf16BigMark))
-        return fromUtf16(bytes.substr(utf16BigMark.size()), true);
-    if (bytes.starts_with(utf8Mark))
-        bytes.remove_prefix(utf8Mark.size());
-    std::string error = checkUtf8(bytes);
+    const MarkedText marked = readByteOrderMark(bytes);
+    if (marked.encoding != TextEncoding::utf8)
+        return fromUtf16(marked);
+    std::string error = checkUtf8(marked.bytes);
     if (!error.empty())
         return {{}, error};
-    return {std::string(bytes), {}};
+    return {std::string(marked.bytes), {}};
 }

@@ -1,6 +1,7 @@
 // The browser cookie exports turned into the two clients' jars.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,8 +21,9 @@ struct FileCookie {
 
 // The cookies of an export in file order: the elements of the top-level array, or the top-level
 // value alone when it is no array; none for null or white space. An element that is no object
-// is a cookie with every member empty.
-std::vector<FileCookie> readCookieFile(std::string_view text);
+// is a cookie with every member empty. Nothing when the text holds no JSON value at all (a
+// Netscape cookies.txt, a Cookie header's text).
+std::optional<std::vector<FileCookie>> readCookieFile(std::string_view text);
 
 // A new jar holding the cookies as if the origin's root page had set them, in file order.
 CookieJar makeFileJar(const std::vector<FileCookie>& cookies, std::string_view origin);

@@ -20,27 +20,34 @@ namespace {
 TEST(CookieFiles, ReadsTheListOfCookieObjects) {
     struct Case {
         const char* text;
-        std::vector<FileCookie> cookies;
+        std::optional<std::vector<FileCookie>> cookies;
     };
     const Case cases[] = {
         {R"([{"domain":".163.com","expirationDate":1,"hostOnly":false,"name":"a","path":"/",
             "secure":true,"value":"1"},{"name":"b","value":"2","secure":false}])",
-         {{".163.com", "a", "1", "/", true}, {"", "b", "2", ""}}},
-        {R"({"domain":"x","name":"one","value":"v","path":"/p"})", {{"x", "one", "v", "/p"}}},
-        {"[]", {}},
-        {"null", {}},
-        {" \r\n\t ", {}},
-        {R"([{}])", {{"", "", "", ""}}},
-        {R"([7, "text", null, [1]])", {{}, {}, {}, {}}},
-        {R"([{"domain":1,"name":true,"value":{"v":1},"path":null}])", {{}}},
-        {R"([{"name":"a","value":"1","name":"b"}])", {{"", "a", "1", ""}}},
-        {R"([{"name":"\u0073id","value":"\"q\""}])", {{"", "sid", "\"q\"", ""}}},
+         std::vector<FileCookie>{{".163.com", "a", "1", "/", true}, {"", "b", "2", ""}}},
+        {R"({"domain":"x","name":"one","value":"v","path":"/p"})",
+         std::vector<FileCookie>{{"x", "one", "v", "/p"}}},
+        {"[]", std::vector<FileCookie>{}},
+        {"null", std::vector<FileCookie>{}},
+        {" \r\n\t ", std::vector<FileCookie>{}},
+        {"", std::vector<FileCookie>{}},
+        {R"([{}])", std::vector<FileCookie>{{"", "", "", ""}}},
+        {R"([7, "text", null, [1]])", std::vector<FileCookie>{{}, {}, {}, {}}},
+        {R"([{"domain":1,"name":true,"value":{"v":1},"path":null}])", std::vector<FileCookie>{{}}},
+        {R"([{"name":"a","value":"1","name":"b"}])", std::vector<FileCookie>{{"", "a", "1", ""}}},
+        {R"([{"name":"\u0073id","value":"\"q\""}])",
+         std::vector<FileCookie>{{"", "sid", "\"q\"", ""}}},
         // Text that is not clean JSON gives what it holds before the damage.
-        {"\xEF\xBB\xBF[{\"name\":\"a\"}]", {{"", "a", "", ""}}},
-        {R"([{"name":"a","value":"1"},{"name":"b","val)", {{"", "a", "1", ""}}},
-        {R"([{"name":"a"}] and more)", {{"", "a", "", ""}}},
-        {"cookie=1; other=2", {}},
-        {"\x89PNG\r\n\x1A\n\x00\x00", {}},
+        {"\xEF\xBB\xBF[{\"name\":\"a\"}]", std::vector<FileCookie>{{"", "a", "", ""}}},
+        {R"([{"name":"a","value":"1"},{"name":"b","val)",
+         std::vector<FileCookie>{{"", "a", "1", ""}}},
+        {R"([{"name":"a"}] and more)", std::vector<FileCookie>{{"", "a", "", ""}}},
+        {R"([{"name":"a)", std::vector<FileCookie>{}},
+        // No JSON value at all: another format.
+        {"cookie=1; other=2", std::nullopt},
+        {"# Netscape HTTP Cookie File\n.163.com\tTRUE\t/\tFALSE\t0\tsession\tv\n", std::nullopt},
+        {"\x89PNG\r\n\x1A\n\x00\x00", std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(readCookieFile(c.text), c.cookies) << c.text;
@@ -73,9 +80,51 @@ TEST(CookieFiles, MakeAJarAsTheSitesRootPageWouldSetThem) {
 
 const char* const missingFile = nullptr;
 
+std::string toUtf8(const std::u32string& text) {
+    std::string bytes;
+    for (char32_t code : text) {
+        if (code < 0x80) {
+            bytes += static_cast<char>(code);
+        } else if (code < 0x800) {
+            bytes += static_cast<char>(0xC0 | code >> 6);
+            bytes += static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            bytes += static_cast<char>(0xE0 | code >> 12);
+            bytes += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+            bytes += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            bytes += static_cast<char>(0xF0 | code >> 18);
+            bytes += static_cast<char>(0x80 | (code >> 12 & 0x3F));
+            bytes += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+            bytes += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    return bytes;
+}
+
+// The text as UTF-16 with its byte-order mark, characters beyond the basic plane as pairs.
+std::string utf16(const std::u32string& text, bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    auto unit = [&](char32_t value) {
+        const char high = static_cast<char>(value >> 8), low = static_cast<char>(value & 0xFF);
+        bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+    };
+    for (char32_t code : text) {
+        if (code < 0x10000) {
+            unit(code);
+            continue;
+        }
+        unit(0xD800 + ((code - 0x10000) >> 10));
+        unit(0xDC00 + ((code - 0x10000) & 0x3FF));
+    }
+    return bytes;
+}
+
 TEST(CookieFilesRun, BuffExportStops) {
     const char* const emptyMessage = "cookies_buff.txt数据为空，请检查";
     const char* const wrongSite = "cookies文件不对，请确保在buff页面上导出cookies";
+    const char* const notAnExport = "cookies_buff.txt读取不到任何cookie，文件必须是浏览器cookie导出"
+                                    "插件导出的JSON格式，请用插件重新导出为JSON";
     struct Case {
         const char* file;
         const char* message;
@@ -89,6 +138,11 @@ TEST(CookieFilesRun, BuffExportStops) {
         {R"([{}])", wrongSite},
         {R"([{"domain":".fake163.localhost","name":"a","value":"1"},"text"])", wrongSite},
         {R"({"domain":".example.com","name":"a","value":"1"})", wrongSite},
+        // Re-exporting in the same format would not help: the message says which format.
+        {"session=1-abcd; csrf_token=xyz", notAnExport},
+        {"# Netscape HTTP Cookie File\n.fake163.localhost\tTRUE\t/\tFALSE\t0\tsession\tv\n",
+         notAnExport},
+        {"\x01\x02garbage", notAnExport},
     };
     for (const Case& c : cases) {
         SiteRun run;
@@ -104,13 +158,11 @@ TEST(CookieFilesRun, BuffExportStops) {
 
 // No usable cookie is no failure of the file: the account check goes out without cookies.
 TEST(CookieFilesRun, BuffExportWithoutUsableCookiesReachesTheAccountCheck) {
-    std::string randomBytes(4096, '\0');
-    for (std::size_t i = 0; i < randomBytes.size(); ++i)
-        randomBytes[i] = static_cast<char>((i * 2654435761u) >> 11);
     const std::string files[] = {
         " \r\n",
         "null",
-        randomBytes,
+        "[]",
+        R"([{"domain":".fake163.lo)",
         R"([{"domain":"other.fake163.localhost","name":"a","value":"1","path":"/"}])",
     };
     const std::string route =
@@ -166,11 +218,30 @@ TEST(CookieFilesRun, SecureCookiesGoOverHttpsOnly) {
         FakeSites fake({.scenario = scenario.path, .tls = c.tls});
         HttpClient client = makeClient(fake.clientSettings());
         clearProxyEnvironment();
-        client.jar = makeFileJar(readCookieFile(file), fake.endpoints.buffOrigin);
+        const std::optional<std::vector<FileCookie>> cookies = readCookieFile(file);
+        ASSERT_TRUE(cookies);
+        client.jar = makeFileJar(*cookies, fake.endpoints.buffOrigin);
         get(client, fake.endpoints.buffOrigin + "/account/api/user/info");
         const auto requests = fake.requestsTo("buff");
         ASSERT_EQ(requests.size(), 1u);
         EXPECT_EQ(requests[0].header("Cookie"), c.cookieHeader) << c.tls;
+    }
+}
+
+// Notepad's "Unicode" is UTF-16 with a byte-order mark: read like the settings file.
+TEST(CookieFilesRun, ExportsSavedAsUtf16AreRead) {
+    const std::u32string json =
+        U"[{\"domain\":\".fake163.localhost\",\"name\":\"session\",\"value\":\"s1\","
+        U"\"storeName\":\"默认 🍪\"}]";
+    const std::string files[] = {utf16(json, false), utf16(json, true),
+                                 "\xEF\xBB\xBF" + toUtf8(json)};
+    for (const std::string& file : files) {
+        SiteRun run;
+        run.write("cookies_buff.txt", file);
+        run.go();
+        const auto requests = run.fake->requestsTo("buff");
+        ASSERT_FALSE(requests.empty());
+        EXPECT_EQ(requests[0].header("Cookie"), "session=s1");
     }
 }
 
@@ -193,6 +264,9 @@ TEST(CookieFilesRun, SteamExportStops) {
     const std::string emptyMessage = "cookies_steam.txt数据为空，请检查\n";
     // The prompt follows this message on the same line.
     const std::string noSessionID = "steam cookies sessionID为空，请确保cookies正确";
+    const std::string notAnExport =
+        "cookies_steam.txt读取不到任何cookie，文件必须是浏览器cookie导出"
+        "插件导出的JSON格式，请用插件重新导出为JSON\n";
     struct Case {
         const char* file;
         std::string output;
@@ -204,8 +278,9 @@ TEST(CookieFilesRun, SteamExportStops) {
         {R"([{"name":"sessionid","value":"v"},{"name":"sessionid","value":""}])", noSessionID},
         {R"([{"name":"sessionID","value":"v"}])", noSessionID},
         {R"([{"name":"sessionid"}])", noSessionID},
-        {"\x01\x02garbage", noSessionID},
         {" ", noSessionID},
+        {"\x01\x02garbage", notAnExport},
+        {"sessionid=abc; steamLoginSecure=def", notAnExport},
     };
     for (const Case& c : cases) {
         SiteRun run;
@@ -221,11 +296,13 @@ TEST(CookieFilesRun, SteamExportStops) {
 }
 
 TEST(CookieFilesRun, SteamExportOfTheStoreSiteStops) {
-    const char* const files[] = {
+    const std::string files[] = {
         R"([{"domain":".steampowered.localhost","name":"sessionid","value":"v"}])",
         R"([{"domain":"steamcommunity.localhost","name":"sessionid","value":"steampowered.localhost"}])",
+        utf16(U"[{\"domain\":\".steampowered.localhost\",\"name\":\"sessionid\",\"value\":\"v\"}]",
+              false),
     };
-    for (const char* file : files) {
+    for (const std::string& file : files) {
         SiteRun run;
         run.write("cookies_buff.txt", buffCookieFile);
         run.write("cookies_steam.txt", file);

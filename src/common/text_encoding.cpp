@@ -1,0 +1,79 @@
+// Byte-order marks and UTF-16 to UTF-8, shared by the readers of the files a user saves.
+#include "common/text_encoding.hpp"
+
+namespace {
+
+constexpr std::string_view utf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view utf16LittleMark = "\xFF\xFE";
+constexpr std::string_view utf16BigMark = "\xFE\xFF";
+constexpr char32_t replacementCharacter = 0xFFFD;
+
+void appendUtf8(std::string& out, char32_t code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+        return;
+    }
+    const int length = code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+    static constexpr unsigned char leads[] = {0, 0, 0xC0, 0xE0, 0xF0};
+    out += static_cast<char>(leads[length] | code >> (6 * (length - 1)));
+    for (int shift = 6 * (length - 2); shift >= 0; shift -= 6)
+        out += static_cast<char>(0x80 | (code >> shift & 0x3F));
+}
+
+bool isHighSurrogate(char32_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool isLowSurrogate(char32_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+} // namespace
+
+MarkedText readByteOrderMark(std::string_view bytes) {
+    if (bytes.starts_with(utf16LittleMark))
+        return {TextEncoding::utf16LittleEndian, bytes.substr(utf16LittleMark.size())};
+    if (bytes.starts_with(utf16BigMark))
+        return {TextEncoding::utf16BigEndian, bytes.substr(utf16BigMark.size())};
+    if (bytes.starts_with(utf8Mark))
+        return {TextEncoding::utf8, bytes.substr(utf8Mark.size())};
+    return {TextEncoding::utf8, bytes};
+}
+
+Utf16Decoding utf16ToUtf8(std::string_view bytes, TextEncoding encoding) {
+    const bool bigEndian = encoding == TextEncoding::utf16BigEndian;
+    auto unitAt = [&](std::size_t at) {
+        const auto first = static_cast<unsigned char>(bytes[at]);
+        const auto second = static_cast<unsigned char>(bytes[at + 1]);
+        return static_cast<char32_t>(bigEndian ? first << 8 | second : second << 8 | first);
+    };
+    Utf16Decoding decoded;
+    decoded.text.reserve(bytes.size() / 2 * 3);
+    auto fault = [&] {
+        if (decoded.firstFault == std::string::npos)
+            decoded.firstFault = decoded.text.size();
+        appendUtf8(decoded.text, replacementCharacter);
+    };
+    const std::size_t whole = bytes.size() - bytes.size() % 2;
+    for (std::size_t at = 0; at < whole; at += 2) {
+        char32_t code = unitAt(at);
+        if (isHighSurrogate(code) && at + 2 < whole && isLowSurrogate(unitAt(at + 2))) {
+            at += 2;
+            code = 0x10000 + ((code - 0xD800) << 10) + (unitAt(at) - 0xDC00);
+        } else if (isHighSurrogate(code) || isLowSurrogate(code)) {
+            fault();
+            continue;
+        }
+        appendUtf8(decoded.text, code);
+    }
+    if (whole < bytes.size())
+        fault();
+    return decoded;
+}
+
+std::string textFileAsUtf8(std::string_view bytes) {
+    const MarkedText marked = readByteOrderMark(bytes);
+    if (marked.encoding == TextEncoding::utf8)
+        return std::string(marked.bytes);
+    return utf16ToUtf8(marked.bytes, marked.encoding).text;
+}
