@@ -30,6 +30,10 @@ OpenResult openAppendShared(const std::string& path);
 OpenResult createNewFile(const std::string& path);
 // Hands the bytes over in as few writes as the system allows; the system's reason on failure.
 std::string writeAll(FileHandle file, std::string_view bytes);
+// Hands what the system still holds of the file's writes to the disk (fsync, FlushFileBuffers), so
+// that a power loss cannot take them away after the file is renamed; the system's reason on
+// failure.
+std::string flushFile(FileHandle file);
 std::string closeFile(FileHandle file);
 // Renames over an existing target in one step; the system's reason on failure.
 std::string replaceFile(const std::string& from, const std::string& to);
@@ -44,6 +48,8 @@ struct ReadResult {
     std::string error; // the system's reason when !ok
 };
 ReadResult readWholeFile(const std::string& path);
+// The last `count` bytes of a file (all of it when shorter), read through a handle of its own.
+ReadResult readFileEnd(const std::string& path, std::size_t count);
 
 // The command line as UTF-8, the program as invoked first. On Windows it is read from the UTF-16
 // command line: the runtime's argv is in the ANSI code page, which mangles a Chinese path.

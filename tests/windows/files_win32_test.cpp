@@ -90,6 +90,35 @@ TEST(FilesWin32, TwoAppendingHandlesShareTheFileAndNeverOverwrite) {
     EXPECT_EQ(readAll(path), "a1\nb1\na2\nc1\n");
 }
 
+// The end of runLog is read while the run holds it open for appending.
+TEST(FilesWin32, ReadsTheEndOfAFileHeldForAppending) {
+    WindowsTempDir dir;
+    std::string path = dir.file("运行.exe.log");
+    platform::OpenResult log = platform::openAppendShared(path);
+    ASSERT_TRUE(platform::isOpen(log.file)) << log.error;
+    platform::ReadResult empty = platform::readFileEnd(path, 1);
+    EXPECT_TRUE(empty.ok) << empty.error;
+    EXPECT_EQ(empty.bytes, "");
+    append(log.file, "{\"level\":\"info\"}\n{\"lev");
+    platform::ReadResult end = platform::readFileEnd(path, 4);
+    EXPECT_TRUE(end.ok) << end.error;
+    EXPECT_EQ(end.bytes, "\"lev");
+    EXPECT_EQ(platform::readFileEnd(path, 100).bytes, "{\"level\":\"info\"}\n{\"lev");
+    platform::closeFile(log.file);
+    EXPECT_FALSE(platform::readFileEnd(dir.file("不存在.log"), 1).ok);
+}
+
+TEST(FilesWin32, FlushesAFileBeingWritten) {
+    WindowsTempDir dir;
+    std::string path = dir.file("报表.tmp");
+    platform::OpenResult created = platform::createNewFile(path);
+    ASSERT_TRUE(platform::isOpen(created.file)) << created.error;
+    append(created.file, "bytes");
+    EXPECT_EQ(platform::flushFile(created.file), "");
+    platform::closeFile(created.file);
+    EXPECT_EQ(readAll(path), "bytes");
+}
+
 TEST(FilesWin32, AppendingOpenFailsWithTheSystemsReason) {
     WindowsTempDir dir;
     platform::OpenResult opened = platform::openAppendShared(dir.file("没有这个目录\\crash.log"));

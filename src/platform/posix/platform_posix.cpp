@@ -71,6 +71,13 @@ std::string writeAll(FileHandle file, std::string_view bytes) {
     return {};
 }
 
+std::string flushFile(FileHandle file) {
+    while (::fsync(fd(file)) != 0)
+        if (errno != EINTR)
+            return reason(errno);
+    return {};
+}
+
 std::string closeFile(FileHandle file) {
     if (::close(fd(file)) != 0)
         return reason(errno);
@@ -111,6 +118,29 @@ ReadResult readWholeFile(const std::string& path) {
         if (got == 0)
             break;
         result.bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(opened);
+    return result;
+}
+
+ReadResult readFileEnd(const std::string& path, std::size_t count) {
+    int opened = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (opened < 0)
+        return {false, {}, reason(errno)};
+    ReadResult result{true, {}, {}};
+    struct stat info {};
+    if (::fstat(opened, &info) != 0) {
+        result = {false, {}, reason(errno)};
+    } else {
+        const auto size = static_cast<std::size_t>(info.st_size);
+        const std::size_t wanted = count < size ? count : size;
+        result.bytes.resize(wanted);
+        const ssize_t got =
+            ::pread(opened, result.bytes.data(), wanted, static_cast<off_t>(size - wanted));
+        if (got < 0)
+            result = {false, {}, reason(errno)};
+        else
+            result.bytes.resize(static_cast<std::size_t>(got));
     }
     ::close(opened);
     return result;

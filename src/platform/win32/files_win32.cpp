@@ -49,6 +49,12 @@ std::string writeAll(FileHandle file, std::string_view bytes) {
     return {};
 }
 
+std::string flushFile(FileHandle file) {
+    if (!FlushFileBuffers(nativeHandle(file)))
+        return lastErrorReason();
+    return {};
+}
+
 std::string closeFile(FileHandle file) {
     if (!CloseHandle(nativeHandle(file)))
         return lastErrorReason();
@@ -92,6 +98,33 @@ ReadResult readWholeFile(const std::string& path) {
         result.bytes.append(buffer, got);
     }
     CloseHandle(nativeHandle(opened.file));
+    return result;
+}
+
+ReadResult readFileEnd(const std::string& path, std::size_t count) {
+    OpenResult opened = openWith(
+        path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING);
+    if (!isOpen(opened.file))
+        return {false, {}, opened.error};
+    HANDLE file = nativeHandle(opened.file);
+    ReadResult result{true, {}, {}};
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file, &size)) {
+        result = {false, {}, lastErrorReason()};
+    } else {
+        const auto total = static_cast<ULONGLONG>(size.QuadPart);
+        const auto wanted = static_cast<DWORD>(count < total ? count : total);
+        LARGE_INTEGER from{};
+        from.QuadPart = static_cast<LONGLONG>(total - wanted);
+        result.bytes.resize(wanted);
+        DWORD got = 0;
+        if (!SetFilePointerEx(file, from, nullptr, FILE_BEGIN) ||
+            !ReadFile(file, result.bytes.data(), wanted, &got, nullptr))
+            result = {false, {}, lastErrorReason()};
+        else
+            result.bytes.resize(got);
+    }
+    CloseHandle(file);
     return result;
 }
 
