@@ -1,4 +1,5 @@
-// Temporary file in the target's directory, written whole, closed, then renamed over the target.
+// Temporary file in the target's directory, written whole, flushed, closed, then renamed over the
+// target.
 #include "report/safe_save.hpp"
 
 #include "platform/platform.hpp"
@@ -26,15 +27,21 @@ std::string writePieces(platform::FileHandle file, const std::vector<ByteBuffer>
 } // namespace
 
 std::optional<SaveFailure> saveReplacing(const std::string& path,
-                                         const std::vector<ByteBuffer>& pieces) {
+                                         const std::vector<ByteBuffer>& pieces,
+                                         const FlushFile& flush) {
     using Step = SaveFailure::Step;
     const std::string temporary = temporaryPath(path);
     platform::OpenResult opened = platform::createNewFile(temporary);
     if (!platform::isOpen(opened.file))
         return SaveFailure{Step::open, opened.error};
     std::optional<SaveFailure> failure;
-    if (std::string reason = writePieces(opened.file, pieces); !reason.empty())
-        failure = SaveFailure{Step::write, reason};
+    std::string written = writePieces(opened.file, pieces);
+    // Unflushed, the bytes may still be in memory when a power loss follows the rename, which
+    // leaves an empty file under the name.
+    if (written.empty())
+        written = flush(opened.file);
+    if (!written.empty())
+        failure = SaveFailure{Step::write, written};
     // Closing can be where a full disk or a network share reports the loss.
     if (std::string reason = platform::closeFile(opened.file); !reason.empty() && !failure)
         failure = SaveFailure{Step::close, reason};

@@ -1,11 +1,14 @@
 // Saving a file so that a failure never leaves a truncated file under its name nor destroys the
-// file that was there: the bytes go to a new temporary file beside it, which then replaces it.
+// file that was there: the bytes go to a new temporary file beside it, are flushed to the disk,
+// and the file then replaces the target, so not even a power loss leaves an empty file behind.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/platform.hpp"
 #include "report/byte_buffer.hpp"
 
 struct SaveFailure {
@@ -14,6 +17,12 @@ struct SaveFailure {
     std::string reason; // the system's description
 };
 
-// Writes the pieces one after another; nothing on success. On failure the temporary file is gone.
+// Puts the written bytes on the disk before the rename; the system's reason on failure. Tests put
+// one in its place that fails or notes when it runs.
+using FlushFile = std::function<std::string(platform::FileHandle)>;
+
+// Writes the pieces one after another and flushes them; nothing on success. On failure the
+// temporary file is gone. A failed flush is a failed write: the bytes may not be on the disk.
 std::optional<SaveFailure> saveReplacing(const std::string& path,
-                                         const std::vector<ByteBuffer>& pieces);
+                                         const std::vector<ByteBuffer>& pieces,
+                                         const FlushFile& flush = platform::flushFile);

@@ -69,6 +69,36 @@ TEST(SafeSave, ReportsWhereAndWhyItFailed) {
     }
 }
 
+// The flush comes after the last byte is written and before the file takes the target's name.
+TEST(SafeSave, FlushesTheWholeFileBeforeItReplacesTheTarget) {
+    TempDir dir;
+    std::string path = dir.file("book.xlsx");
+    writeTextFile(path, "earlier run");
+    std::vector<std::pair<std::string, std::string>> seenAtFlush; // temporary file, target
+    auto flush = [&](platform::FileHandle file) {
+        seenAtFlush.emplace_back(readTextFile(path + ".tmp"), readTextFile(path));
+        return platform::flushFile(file);
+    };
+    EXPECT_FALSE(saveReplacing(path, piecesOf({"first ", "second"}), flush));
+    EXPECT_EQ(seenAtFlush,
+              (std::vector<std::pair<std::string, std::string>>{{"first second", "earlier run"}}));
+    EXPECT_EQ(readTextFile(path), "first second");
+}
+
+// The bytes may never reach the disk: the save failed, like a write that fails.
+TEST(SafeSave, AFailedFlushIsAFailedWriteAndKeepsTheEarlierFile) {
+    TempDir dir;
+    std::string path = dir.file("book.xlsx");
+    writeTextFile(path, "earlier run");
+    auto failingFlush = [](platform::FileHandle) { return std::string("Input/output error"); };
+    std::optional<SaveFailure> failure = saveReplacing(path, piecesOf({"new"}), failingFlush);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->step, SaveFailure::Step::write);
+    EXPECT_EQ(failure->reason, "Input/output error");
+    EXPECT_EQ(readTextFile(path), "earlier run");
+    EXPECT_EQ(namesIn(dir.path), std::vector<std::string>{"book.xlsx"});
+}
+
 // A write that fails part way (the file size limit stands in for a full disk) in a child
 // process: exit status 0 when the failure was reported as a write failure.
 [[noreturn]] void saveUnderFileSizeLimit(const std::string& path) {
