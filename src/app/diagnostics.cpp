@@ -28,6 +28,14 @@ bool openLog(const std::string& path, platform::FileHandle& file) {
     return true;
 }
 
+// A run that met a full disk may have left half a line at the end; this run's first event must
+// not continue it, which would make both events one line that no reader takes.
+void endPartialLine(const std::string& path, platform::FileHandle runLog) {
+    const platform::ReadResult end = platform::readFileEnd(path, 1);
+    if (end.ok && !end.bytes.empty() && end.bytes.back() != '\n')
+        (void)platform::writeAll(runLog, "\n");
+}
+
 } // namespace
 
 std::string getCurrentAbPathByExecutable() {
@@ -76,6 +84,7 @@ bool startDiagnostics(const std::string& firstArgument, const std::string& fallb
     platform::FileHandle runLog;
     if (!openLog(runLogPath, runLog))
         return false;
+    endPartialLine(runLogPath, runLog);
     setEventSink(runLogWriter(runLog, stderrRedirection));
 
     platform::FileHandle crashLog;

@@ -5,7 +5,10 @@
 
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <unistd.h>
+
+#include "support/isolated_run.hpp"
 
 namespace {
 
@@ -72,6 +75,35 @@ TEST(Diagnostics, ALostLineIsNoticedOnTheFormerStandardError) {
     ASSERT_GT(got, 0);
     std::string notice(buffer, static_cast<std::size_t>(got));
     EXPECT_EQ(notice, "skinledger: an event was lost, runLog: No space left on device\n");
+}
+
+// A run that stopped on a full disk may have left half a line: the next run's first event starts
+// on a line of its own.
+TEST(Diagnostics, ALineCutShortIsEndedBeforeTheFirstEvent) {
+    struct Case {
+        std::optional<std::string> earlier; // runLog before the run; nothing: no file
+        std::string kept;                   // what stands before this run's event afterwards
+    };
+    const Case cases[] = {
+        {std::nullopt, ""},
+        {"", ""},
+        {"{\"level\":\"info\",\"message\":\"steam api\"}\n",
+         "{\"level\":\"info\",\"message\":\"steam api\"}\n"},
+        {"{\"level\":\"info\",\"pageNum\":1,\"tota", "{\"level\":\"info\",\"pageNum\":1,\"tota\n"},
+        {"\n\n", "\n\n"},
+    };
+    for (const Case& c : cases) {
+        IsolatedRun isolated(SKINLEDGER_EXE); // no settings file: one event, then status 1
+        if (c.earlier)
+            writeTextFile(isolated.runLog, *c.earlier);
+        ASSERT_EQ(isolated.run().exitCode, 1);
+        const std::string log = readTextFile(isolated.runLog);
+        ASSERT_TRUE(log.starts_with(c.kept)) << log;
+        const std::string event = log.substr(c.kept.size());
+        EXPECT_TRUE(event.starts_with("{\"level\":\"error\",\"error\":\"Config File ")) << log;
+        EXPECT_TRUE(event.ends_with("\"message\":\"read config.txt error\"}\n")) << log;
+        EXPECT_EQ(std::count(event.begin(), event.end(), '\n'), 1) << log;
+    }
 }
 
 } // namespace
