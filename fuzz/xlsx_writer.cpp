@@ -53,10 +53,10 @@ bool accepted(CellRef cell, CellRef next) {
     return cell.row < maxSheetRows && cell.column < maxSheetColumns && !before;
 }
 
-// A short text repeated many times reaches the cell's limit without a large input.
+// Now and then a short text repeated many times, to reach the cell's limit without a large input.
 std::string cellText(FuzzedDataProvider& input) {
     std::string text = input.ConsumeRandomLengthString(256);
-    if (text.empty() || text.size() > 8 || !input.ConsumeBool())
+    if (text.empty() || text.size() > 8 || input.ConsumeIntegralInRange(0, 15) != 0)
         return text;
     const int times = input.ConsumeIntegralInRange(1, 5000);
     std::string repeated;
@@ -100,8 +100,8 @@ std::string significantDigits(std::string_view numeral) {
 
 std::string shortestDigits(double value) {
     char buffer[64];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                   std::chars_format::scientific).ptr;
+    const auto end =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific).ptr;
     const std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
     return significantDigits(text.substr(0, text.find('e')));
 }
@@ -110,8 +110,8 @@ void checkNumber(const SheetCell& cell, double number) {
     check(cell.type.empty(), "a number cell has no type");
     check(cell.value.find_first_of("eE+") == std::string::npos, "a plain numeral");
     double read = 0;
-    const auto parsed = std::from_chars(cell.value.data(), cell.value.data() + cell.value.size(),
-                                        read);
+    const auto parsed =
+        std::from_chars(cell.value.data(), cell.value.data() + cell.value.size(), read);
     check(parsed.ec == std::errc() && parsed.ptr == cell.value.data() + cell.value.size(),
           "the numeral reads");
     check(std::bit_cast<std::uint64_t>(read) == std::bit_cast<std::uint64_t>(number),
@@ -170,7 +170,8 @@ void checkPackage(const std::string& archive, const std::vector<Written>& writte
         if (entry.name.ends_with(".xml") || entry.name.ends_with(".rels"))
             check(xmlFault(entry.bytes).empty(), "every XML part is well-formed");
     const SharedStringTable strings = readSharedStrings(partOf(*entries, "xl/sharedStrings.xml"));
-    const std::vector<SheetCell> cells = readSheetCells(partOf(*entries, "xl/worksheets/sheet1.xml"));
+    const std::vector<SheetCell> cells =
+        readSheetCells(partOf(*entries, "xl/worksheets/sheet1.xml"));
     checkStrings(strings, written);
     check(cells.size() == written.size(), "every cell written is present");
     for (std::size_t i = 0; i < cells.size(); ++i) {

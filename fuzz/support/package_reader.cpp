@@ -54,8 +54,8 @@ std::optional<CentralRecord> centralRecord(std::string_view archive, std::size_t
     record.compressed = little(archive, at + 20, 4);
     record.size = little(archive, at + 24, 4);
     const std::size_t nameLength = little(archive, at + 28, 2);
-    record.length = centralHeaderSize + nameLength + little(archive, at + 30, 2) +
-                    little(archive, at + 32, 2);
+    record.length =
+        centralHeaderSize + nameLength + little(archive, at + 30, 2) + little(archive, at + 32, 2);
     record.localOffset = little(archive, at + 42, 4);
     if (archive.size() - at < record.length)
         return std::nullopt;
@@ -220,8 +220,8 @@ SharedStringTable readSharedStrings(std::string_view xml) {
         xmlNode* text = named(item, "si") ? child(item, "t") : nullptr;
         if (!text)
             continue;
-        table.items.push_back({unescapeCellText(content(text)),
-                               xmlNodeGetSpacePreserve(text) == 1});
+        table.items.push_back(
+            {unescapeCellText(content(text)), xmlNodeGetSpacePreserve(text) == 1});
     }
     return table;
 }

@@ -24,20 +24,20 @@ std::string xmlFault(std::string_view xml);
 std::string unescapeCellText(std::string_view stored);
 
 struct SharedStringItem {
-    std::string text; // unescaped
+    std::string text;       // unescaped
     bool preserved = false; // xml:space="preserve" on its <t>
 };
 struct SharedStringTable {
     std::vector<SharedStringItem> items;
-    std::string count;       // the attributes as written
+    std::string count; // the attributes as written
     std::string uniqueCount;
 };
 SharedStringTable readSharedStrings(std::string_view xml);
 
 struct SheetCell {
-    std::string row;  // the row's r attribute
-    std::string ref;  // the cell's r attribute
-    std::string type; // the t attribute, empty when absent
+    std::string row;   // the row's r attribute
+    std::string ref;   // the cell's r attribute
+    std::string type;  // the t attribute, empty when absent
     std::string value; // the <v> text
 };
 std::vector<SheetCell> readSheetCells(std::string_view xml);
