@@ -122,8 +122,9 @@ TEST(Run, CrashReportsLandInCrashLog) {
         {"fpe", "fatal error: signal SIGFPE (arithmetic fault)\n"},
         {"abort", "fatal error: signal SIGABRT (aborted)\n"},
         {"terminate", "fatal error: std::terminate called without an active exception\n"},
-        {"throw",
-         "fatal error: uncaught exception: GetTradeHistory failed: key=*******************CDEF\n"},
+        {"throw", "fatal error: uncaught exception: GetTradeHistory failed: "
+                  "key=*******************CDEF session=************************8901 "
+                  "page=****************************cdef\n"},
     };
     for (const Case& c : cases) {
         IsolatedRun isolated(SKINLEDGER_TESTABLE_EXE);

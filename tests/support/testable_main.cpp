@@ -51,12 +51,16 @@ int recurseWithoutEnd(int depth) {
 }
 
 // A deliberate crash right after start-up, so the tests can read its report in crash.log. The
-// thrown text carries the registered key, which the report must show masked only.
+// thrown text carries the registered key, a cookie value and a key's shape, which the report must
+// show masked only.
 [[noreturn]] void crash(const std::string& kind) {
     const std::string key = "TESTKEY0123456789ABCDEF";
     setSecretForMasking(key);
+    addCookieValueForMasking("1-abcdEFGHijklMNOP2045678901");
     if (kind == "throw")
-        throw std::runtime_error("GetTradeHistory failed: key=" + key);
+        throw std::runtime_error("GetTradeHistory failed: key=" + key +
+                                 " session=1-abcdEFGHijklMNOP2045678901"
+                                 " page=0123456789abcdef0123456789abcdef");
     if (kind == "terminate")
         std::terminate();
     if (kind == "fpe")
