@@ -2,8 +2,10 @@
 // or the site says there is nothing more.
 #include "history/buff_history.hpp"
 
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 
 #include "common/console.hpp"
 #include "common/html.hpp"
@@ -23,10 +25,14 @@ struct AttrQuery {
     const char* attr;
 };
 
-// Taken in this order on purpose: the first missing element is the one named in the stop message.
-constexpr AttrQuery linkQuery{"//div[@class=\"name-cont\"]//a", "href"};
-constexpr AttrQuery assetQuery{"//div[@data-origin=\"selling-history\"]", "data-assetid"};
-constexpr AttrQuery priceQuery{"//span[@data-original-currency=\"CNY\"]", "data-price"};
+// The link, the asset id and the price text, taken in this order on purpose: the first missing
+// element is the one named in the stop message.
+constexpr AttrQuery attrQueries[] = {
+    {"//div[@class=\"name-cont\"]//a", "href"},
+    {"//div[@data-origin=\"selling-history\"]", "data-assetid"},
+    {"//span[@data-original-currency=\"CNY\"]", "data-price"},
+};
+using RowAttrs = std::array<std::string, std::size(attrQueries)>;
 
 // Neither sales nor the end marker: a sign-in page, an error page or a changed site. Going on would
 // ask for the next page for ever, or report a partial history as if it were complete.
@@ -34,26 +40,26 @@ Stop notSellHistoryPage() {
     return Stop{"buff返回的不是出售历史记录页面，请重新导出buff的cookie后重试，或稍后再试"};
 }
 
-// The attribute, or the stop that names the element the row lacks.
-OrStop<std::string> rowAttr(xmlNode* row, const AttrQuery& query) {
-    std::optional<std::string> value = getNodeAttr(row, query.expr, query.attr);
-    if (!value)
-        return Stop{std::string("获取不到相关信息 请联系开发人员 expr:") + query.expr +
-                    " attr:" + query.attr};
-    return std::move(*value);
+// The row's attributes, or the stop that names the first element it lacks.
+OrStop<RowAttrs> rowAttrs(xmlNode* row) {
+    RowAttrs values;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const AttrQuery& query = attrQueries[i];
+        std::optional<std::string> value = getNodeAttr(row, query.expr, query.attr);
+        if (!value)
+            return Stop{std::string("获取不到相关信息 请联系开发人员 expr:") + query.expr +
+                        " attr:" + query.attr};
+        values[i] = std::move(*value);
+    }
+    return values;
 }
 
 OrStop<BuffRow> readRow(xmlNode* row, const Endpoints& endpoints) {
     std::string name = getText(row, nameExpr);
-    std::string attrs[3];
-    const AttrQuery* queries[3] = {&linkQuery, &assetQuery, &priceQuery};
-    for (int i = 0; i < 3; ++i) {
-        OrStop<std::string> value = rowAttr(row, *queries[i]);
-        if (const Stop* stop = stopOf(value))
-            return *stop;
-        attrs[i] = std::move(std::get<std::string>(value));
-    }
-    auto& [link, assetID, priceText] = attrs;
+    OrStop<RowAttrs> attrs = rowAttrs(row);
+    if (const Stop* stop = stopOf(attrs))
+        return *stop;
+    auto& [link, assetID, priceText] = std::get<RowAttrs>(attrs);
     std::string timeText = getText(row, timeExpr);
     const bool skipped = link.empty() || priceText.empty() || timeText.empty();
     BuffRow read{BuffItem{
