@@ -21,6 +21,8 @@
 #include "support/peak_memory.hpp"
 #include "support/sample_sales.hpp"
 
+using namespace skinledger;
+
 namespace {
 
 constexpr std::size_t sales = 1000000;

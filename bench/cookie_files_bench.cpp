@@ -6,6 +6,8 @@
 
 #include "sessions/cookie_files.hpp"
 
+using namespace skinledger;
+
 namespace {
 
 std::string cookieExport(int count) {

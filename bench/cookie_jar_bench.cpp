@@ -6,6 +6,8 @@
 
 #include "sessions/cookie_jar.hpp"
 
+using namespace skinledger;
+
 namespace {
 
 const char* const origin = "https://buff.163.com";

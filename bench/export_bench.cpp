@@ -18,6 +18,8 @@
 #include "support/peak_memory.hpp"
 #include "support/sample_sales.hpp"
 
+using namespace skinledger;
+
 namespace {
 
 void writeLibxlsxwriterRow(lxw_worksheet* sheet, std::size_t n) {

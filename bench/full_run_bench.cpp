@@ -15,6 +15,8 @@
 #include "support/fake_sites.hpp"
 #include "support/sample_pages.hpp"
 
+using namespace skinledger;
+
 namespace {
 
 constexpr int buffPages = 20;

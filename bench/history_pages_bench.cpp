@@ -9,6 +9,8 @@
 #include "history/trade_history.hpp"
 #include "support/sample_pages.hpp"
 
+using namespace skinledger;
+
 namespace {
 
 Settings benchSettings() {

@@ -5,6 +5,8 @@
 
 #include <string>
 
+using namespace skinledger;
+
 namespace {
 
 std::string cookieExport(std::size_t bytes) {

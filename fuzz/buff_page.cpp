@@ -8,6 +8,8 @@
 
 #include "history/buff_history.hpp"
 
+using namespace skinledger;
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("TZ", "Asia/Shanghai", 1);
     return 0;

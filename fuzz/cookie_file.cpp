@@ -13,6 +13,8 @@
 #include "sessions/cookie_jar.hpp"
 #include "support/cookie_header.hpp"
 
+using namespace skinledger;
+
 namespace {
 
 bool whiteSpaceOnly(std::string_view text) {

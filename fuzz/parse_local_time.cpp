@@ -8,6 +8,8 @@
 #include "common/parse_local_time.hpp"
 #include "common/point_in_time.hpp"
 
+using namespace skinledger;
+
 namespace {
 
 // The ISO form has four-digit years and whole minutes of offset; beyond that it cannot read back.

@@ -9,6 +9,8 @@
 #include "common/parse_local_time.hpp"
 #include "history/steam_history.hpp"
 
+using namespace skinledger;
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("TZ", "Asia/Shanghai", 1);
     return 0;

@@ -11,6 +11,8 @@
 #include "sessions/cookie_jar.hpp"
 #include "support/cookie_header.hpp"
 
+using namespace skinledger;
+
 namespace {
 
 constexpr std::int64_t now = 1677000000;

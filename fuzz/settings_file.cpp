@@ -10,6 +10,8 @@
 #include "app/settings_encoding.hpp"
 #include "app/settings_file.hpp"
 
+using namespace skinledger;
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("TZ", "America/New_York", 1); // local times with daylight saving's gaps and overlaps
     return 0;

@@ -8,6 +8,8 @@
 
 #include "history/trade_history.hpp"
 
+using namespace skinledger;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view body(reinterpret_cast<const char*>(data), size);
     const OrStop<TradePage> read = readTradePage(body);

@@ -17,6 +17,8 @@
 #include "report/zip_archive.hpp"
 #include "support/package_reader.hpp"
 
+using namespace skinledger;
+
 namespace {
 
 struct Written {

@@ -5,5 +5,6 @@
 int main(int argc, char** argv) {
     // runLog is named after the program as invoked, and the arguments are read, from the command
     // line as UTF-8, not the runtime's.
-    return runProgram(platform::commandLineArguments(argc, argv), shippedConfig());
+    return skinledger::runProgram(skinledger::platform::commandLineArguments(argc, argv),
+                                  skinledger::shippedConfig());
 }

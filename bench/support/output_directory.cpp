@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <unistd.h>
 
+namespace skinledger {
+
 namespace {
 
 // Removed at exit by its own destructor, while the path is still there to name it.
@@ -38,3 +40,5 @@ void clearOutput() {
     for (const auto& entry : std::filesystem::directory_iterator(outputDirectory()))
         std::filesystem::remove(entry.path());
 }
+
+} // namespace skinledger

@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <string>
 
+namespace skinledger {
+
 const std::string& outputDirectory();
 std::uintmax_t onlyFileSize();
 void clearOutput();
+
+} // namespace skinledger

@@ -4,6 +4,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+namespace skinledger {
+
 double residentMegabytes() {
     long pages = 0, resident = 0;
     std::ifstream("/proc/self/statm") >> pages >> resident;
@@ -19,3 +21,5 @@ double peakMegabytes() {
     ::getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_maxrss) * 1024 / 1e6;
 }
+
+} // namespace skinledger

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+namespace skinledger {
+
 namespace {
 
 // "29" + stage + eight digits: stage 0 before a trade, 1 after it.
@@ -153,3 +155,5 @@ std::string samplePurchasePage(int firstPurchase, int purchases, int totalCount)
     return "{\"success\":true,\"pagesize\":100,\"total_count\":" + std::to_string(totalCount) +
            ",\"start\":" + std::to_string(firstPurchase) + ",\"purchases\":{" + list + "}}";
 }
+
+} // namespace skinledger

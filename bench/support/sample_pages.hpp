@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace skinledger {
+
 // A BUFF sell history page of the given rows from item firstItem on, all inside a February 2023
 // window, in the site's surrounding markup; with endsPaging, one more row older than the window.
 std::string sampleBuffPage(int firstItem, int rows, bool endsPaging = false);
@@ -16,3 +18,5 @@ std::int64_t sampleTradeTime(int trade);
 std::string sampleTradeID(int trade);
 // A purchase history page of the given purchases from purchase firstPurchase on.
 std::string samplePurchasePage(int firstPurchase, int purchases, int totalCount);
+
+} // namespace skinledger

@@ -5,6 +5,8 @@
 #include "common/point_in_time.hpp"
 #include "report/profit_export.hpp"
 
+namespace skinledger {
+
 const std::vector<ItemName>& sampleItemNames() {
     static const std::vector<ItemName> names = [] {
         const ItemName weapons[] = {{"AK-47", "AK-47"},
@@ -113,3 +115,5 @@ Workbook sampleWorkbook(std::size_t sales) {
     }
     return book;
 }
+
+} // namespace skinledger

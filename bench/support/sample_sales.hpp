@@ -9,6 +9,8 @@
 
 #include "report/xlsx_writer.hpp"
 
+namespace skinledger {
+
 inline constexpr double sampleExchangeRate = 7.1;
 
 struct ItemName {
@@ -41,3 +43,5 @@ inline std::uint32_t saleRow(std::size_t n) {
 
 // The profit workbook of the first `sales` sales, written with our writer, header row included.
 Workbook sampleWorkbook(std::size_t sales);
+
+} // namespace skinledger

@@ -3,7 +3,11 @@
 
 #include <algorithm>
 
+namespace skinledger {
+
 bool isSafeCookieHeader(std::string_view header) {
     return std::none_of(header.begin(), header.end(),
                         [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
 }
+
+} // namespace skinledger

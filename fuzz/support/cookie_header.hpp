@@ -3,5 +3,9 @@
 
 #include <string_view>
 
+namespace skinledger {
+
 // True when the header holds no control byte: such a byte would end the header or the request.
 bool isSafeCookieHeader(std::string_view header);
+
+} // namespace skinledger

@@ -9,6 +9,8 @@
 #include <libxml/tree.h>
 #include <memory>
 
+namespace skinledger {
+
 namespace {
 
 constexpr std::uint32_t localHeaderSignature = 0x04034b50;
@@ -240,3 +242,5 @@ std::vector<SheetCell> readSheetCells(std::string_view xml) {
     }
     return cells;
 }
+
+} // namespace skinledger

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace skinledger {
+
 struct PackageEntry {
     std::string name;
     std::string bytes; // uncompressed
@@ -41,3 +43,5 @@ struct SheetCell {
     std::string value; // the <v> text
 };
 std::vector<SheetCell> readSheetCells(std::string_view xml);
+
+} // namespace skinledger

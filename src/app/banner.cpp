@@ -5,6 +5,8 @@
 
 #include "common/console.hpp"
 
+namespace skinledger {
+
 std::string nameAndVersion() {
     return std::string("skinledger ") + SKINLEDGER_VERSION;
 }
@@ -13,3 +15,5 @@ void printBanner() {
     printLine(nameAndVersion() + " - BUFF/Steam 饰品利润统计 | 联系方式: " +
               SKINLEDGER_MAKER_CONTACT + " | 网站: " + SKINLEDGER_MAKER_SITE);
 }
+
+} // namespace skinledger

@@ -3,6 +3,10 @@
 
 #include <string>
 
+namespace skinledger {
+
 // "skinledger" and the version, as the banner starts.
 std::string nameAndVersion();
 void printBanner();
+
+} // namespace skinledger

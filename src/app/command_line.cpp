@@ -4,6 +4,8 @@
 
 #include "app/banner.hpp"
 
+namespace skinledger {
+
 namespace {
 
 const char* const usage =
@@ -54,3 +56,5 @@ std::optional<CommandLineExit> commandLineExit(const std::vector<std::string>& c
         return CommandLineExit{usage, 0};
     return CommandLineExit{nameAndVersion() + "\n", 0};
 }
+
+} // namespace skinledger

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace skinledger {
+
 // What to print on standard output and the status to end with, instead of the run.
 struct CommandLineExit {
     std::string text;
@@ -15,3 +17,5 @@ struct CommandLineExit {
 // commandLine: the program as invoked, then its arguments, as UTF-8. Nothing when there is no
 // argument: the run goes ahead.
 std::optional<CommandLineExit> commandLineExit(const std::vector<std::string>& commandLine);
+
+} // namespace skinledger

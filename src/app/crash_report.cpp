@@ -11,6 +11,8 @@
 #include "common/masked_key.hpp"
 #include "platform/platform.hpp"
 
+namespace skinledger {
+
 namespace {
 
 std::string terminationReason() {
@@ -42,3 +44,5 @@ void installCrashReports() {
     platform::installFatalHandlers();
     std::set_terminate(reportTermination);
 }
+
+} // namespace skinledger

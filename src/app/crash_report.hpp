@@ -2,6 +2,10 @@
 // start-up), so a user can hand the file on.
 #pragma once
 
+namespace skinledger {
+
 // Uncaught exceptions and std::terminate through our own handler; fatal signals or structured
 // exceptions through the platform's.
 void installCrashReports();
+
+} // namespace skinledger

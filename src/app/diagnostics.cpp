@@ -7,6 +7,8 @@
 #include "common/console.hpp"
 #include "common/event_log.hpp"
 
+namespace skinledger {
+
 namespace {
 
 // Held for the whole process: the files are never closed, and the former standard error stays
@@ -100,3 +102,5 @@ bool startDiagnostics(const std::string& firstArgument, const std::string& fallb
         (void)platform::undoRedirect(stderrRedirection);
     return true;
 }
+
+} // namespace skinledger

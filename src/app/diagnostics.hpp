@@ -6,6 +6,8 @@
 #include "common/event_log.hpp"
 #include "platform/platform.hpp"
 
+namespace skinledger {
+
 // The log directory: the executable's resolved directory, or the fallback when that lies inside
 // the temporary directory.
 std::string getCurrentAbPathByExecutable();
@@ -27,3 +29,5 @@ EventSink runLogWriter(platform::FileHandle runLog, const platform::Redirection&
 // Opens both files and redirects standard error; on failure prints the message and returns false
 // (the caller ends the process with status 1).
 bool startDiagnostics(const std::string& firstArgument, const std::string& fallbackDirectory);
+
+} // namespace skinledger

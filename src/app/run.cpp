@@ -20,6 +20,8 @@
 #include "sessions/proxy_choice.hpp"
 #include "sessions/sessions.hpp"
 
+namespace skinledger {
+
 namespace {
 
 // Every stop of a stage ends the run here: its event logged, its message shown, then the prompt.
@@ -80,3 +82,5 @@ int runProgram(const std::vector<std::string>& commandLine, const RunConfig& con
     exportReport(tables, settings, workingDirectory);
     waitExit();
 }
+
+} // namespace skinledger

@@ -7,6 +7,8 @@
 #include "sessions/endpoints.hpp"
 #include "sessions/http_client.hpp"
 
+namespace skinledger {
+
 struct RunConfig {
     Endpoints endpoints;
     ClientSettings clientSettings;
@@ -27,3 +29,5 @@ bool startUp(const std::string& firstArgument, const std::string& fallbackLogDir
 // status for an answer to the arguments and for a start-up failure (1); every other end goes
 // through waitExit.
 int runProgram(const std::vector<std::string>& commandLine, const RunConfig& config);
+
+} // namespace skinledger

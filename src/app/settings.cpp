@@ -14,6 +14,8 @@
 #include "common/wait_exit.hpp"
 #include "platform/platform.hpp"
 
+namespace skinledger {
+
 namespace {
 
 template <class... Handlers> struct Overloaded : Handlers... { using Handlers::operator()...; };
@@ -191,3 +193,5 @@ Settings readSettings(const std::string& workingDirectory) {
     }
     return settings;
 }
+
+} // namespace skinledger

@@ -9,6 +9,8 @@
 #include "app/settings_file.hpp"
 #include "common/point_in_time.hpp"
 
+namespace skinledger {
+
 struct Settings {
     double exchangeRate = 0;
     std::int64_t interval = 0;
@@ -31,3 +33,5 @@ std::optional<std::string> checkSettings(const SettingValues& values, Settings& 
 // Finds, reads and checks the settings file in the working directory. A file that cannot be
 // found, read or parsed ends the process with status 1; a failed check ends it through waitExit.
 Settings readSettings(const std::string& workingDirectory);
+
+} // namespace skinledger

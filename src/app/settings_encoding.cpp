@@ -8,6 +8,8 @@
 
 #include "common/text_encoding.hpp"
 
+namespace skinledger {
+
 namespace {
 
 std::string hexByte(unsigned char byte) {
@@ -100,3 +102,5 @@ DecodedText decodeSettingsText(std::string_view bytes) {
         return {{}, error};
     return {std::string(marked.bytes), {}};
 }
+
+} // namespace skinledger

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace skinledger {
+
 struct DecodedText {
     std::string text;  // UTF-8 without a byte-order mark
     std::string error; // non-empty when the bytes are no text a YAML file may hold
@@ -13,3 +15,5 @@ struct DecodedText {
 // Every byte counts, comments included: a legacy code page in a comment is an error too. YAML
 // allows no control characters but tab, line feed and carriage return, and no NUL.
 DecodedText decodeSettingsText(std::string_view bytes);
+
+} // namespace skinledger

@@ -8,6 +8,8 @@
 #include "common/ascii.hpp"
 #include "platform/platform.hpp"
 
+namespace skinledger {
+
 namespace {
 
 constexpr const char* settingsFileName = "config.txt";
@@ -199,3 +201,5 @@ SettingsFile loadSettingsFile(const std::string& directory) {
     }
     return {{}, settingsNotFoundText(directory)};
 }
+
+} // namespace skinledger

@@ -8,6 +8,8 @@
 
 #include "app/yaml_scalar.hpp"
 
+namespace skinledger {
+
 // The top-level values by key in lower case (keys are matched without regard to letter case).
 using SettingValues = std::map<std::string, YamlValue>;
 
@@ -28,3 +30,5 @@ SettingsFile parseSettingsText(std::string_view bytes);
 
 // Finds the first candidate that is a file, reads and parses it.
 SettingsFile loadSettingsFile(const std::string& directory);
+
+} // namespace skinledger

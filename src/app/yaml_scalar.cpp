@@ -6,6 +6,8 @@
 
 #include "common/time_fields.hpp"
 
+namespace skinledger {
+
 namespace {
 
 bool isDigitIn(char c, int base) {
@@ -159,3 +161,5 @@ YamlValue plainScalar(std::string_view text) {
         return *time;
     return std::string(text);
 }
+
+} // namespace skinledger

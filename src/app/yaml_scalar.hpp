@@ -10,6 +10,8 @@
 
 #include "common/point_in_time.hpp"
 
+namespace skinledger {
+
 // A list or a mapping: the settings never look inside one.
 struct YamlCollection {};
 
@@ -23,3 +25,5 @@ YamlValue plainScalar(std::string_view text);
 // year-month-day, optionally followed by blanks and a time (both UTC), or by "T" and a time with
 // "Z" or a ±hh:mm offset. A date that is no calendar day makes the scalar text instead.
 std::optional<PointInTime> yamlTimestamp(std::string_view text);
+
+} // namespace skinledger

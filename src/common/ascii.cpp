@@ -1,6 +1,8 @@
 // Letter case and blanks of ASCII text.
 #include "common/ascii.hpp"
 
+namespace skinledger {
+
 std::string toLowerAscii(std::string_view text) {
     std::string result(text);
     for (char& c : result)
@@ -16,3 +18,5 @@ std::string_view trimBlanks(std::string_view text) {
         return {};
     return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
+
+} // namespace skinledger

@@ -5,6 +5,8 @@
 
 #include "platform/platform.hpp"
 
+namespace skinledger {
+
 void printLine(std::string_view text) {
     std::string line(text);
     line += '\n';
@@ -14,3 +16,5 @@ void printLine(std::string_view text) {
 void printText(std::string_view text) {
     platform::writeStdout(text);
 }
+
+} // namespace skinledger

@@ -3,6 +3,10 @@
 
 #include <string_view>
 
+namespace skinledger {
+
 void printLine(std::string_view text);
 // Text without the final line feed (the next output continues the line).
 void printText(std::string_view text);
+
+} // namespace skinledger

@@ -7,6 +7,8 @@
 
 #include "common/number_format.hpp"
 
+namespace skinledger {
+
 namespace {
 
 EventSink& installedSink() {
@@ -151,3 +153,5 @@ void logEvent(const Event& event) {
 void setEventSink(EventSink sink) {
     installedSink() = std::move(sink);
 }
+
+} // namespace skinledger

@@ -10,6 +10,8 @@
 
 #include "common/point_in_time.hpp"
 
+namespace skinledger {
+
 enum class LogLevel { info, error };
 
 struct LogField {
@@ -37,3 +39,5 @@ void logEvent(const Event& event);
 // Where finished lines go: runLog after start-up; tests install their own. No sink drops them.
 using EventSink = std::function<void(std::string_view line)>;
 void setEventSink(EventSink sink);
+
+} // namespace skinledger

@@ -8,6 +8,8 @@
 #include <memory>
 #include <utility>
 
+namespace skinledger {
+
 namespace {
 
 // Unicode white space in UTF-8, as a page may pad a cell with no-break or ideographic spaces.
@@ -234,3 +236,5 @@ std::optional<std::string> getNodeAttr(xmlNode* root, const char* expr, const ch
             return textContent(reinterpret_cast<const xmlNode*>(property));
     return std::string();
 }
+
+} // namespace skinledger

@@ -8,8 +8,11 @@
 #include <string_view>
 #include <vector>
 
+// libxml2's own types, declared where its headers put them.
 typedef struct _xmlNode xmlNode;
 typedef struct _xmlDoc xmlDoc;
+
+namespace skinledger {
 
 struct HtmlDocumentDeleter {
     void operator()(xmlDoc* doc) const;
@@ -26,3 +29,5 @@ std::vector<xmlNode*> selectNodes(xmlNode* root, const char* expr);
 std::string getText(xmlNode* root, const char* expr);
 // The attribute of the first match ("" when absent), or nothing when no node matches.
 std::optional<std::string> getNodeAttr(xmlNode* root, const char* expr, const char* attr);
+
+} // namespace skinledger

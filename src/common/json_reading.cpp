@@ -12,6 +12,8 @@
 #include "common/ascii.hpp"
 #include "common/number_format.hpp"
 
+namespace skinledger {
+
 namespace {
 
 namespace od = simdjson::ondemand;
@@ -414,3 +416,5 @@ std::vector<std::pair<std::string_view, const JsonValue*>> walkObject(const Json
             members.emplace_back(name, &member);
     return members;
 }
+
+} // namespace skinledger

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+namespace skinledger {
+
 struct JsonMember;
 
 struct JsonValue {
@@ -55,3 +57,5 @@ bool asTruth(const JsonValue& value);
 std::vector<const JsonValue*> walkArray(const JsonValue& value);
 // Members of an object, a name seen twice yielded once with its first value; none otherwise.
 std::vector<std::pair<std::string_view, const JsonValue*>> walkObject(const JsonValue& value);
+
+} // namespace skinledger

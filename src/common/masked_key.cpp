@@ -8,6 +8,8 @@
 #include <unordered_set>
 #include <vector>
 
+namespace skinledger {
+
 namespace {
 
 constexpr std::size_t shortestCookieValue = 8; // characters
@@ -156,3 +158,5 @@ void addCookieValueForMasking(std::string_view value) {
 std::string maskSecrets(std::string_view text) {
     return maskKeyShapes(maskCookieValues(maskKeyIn(text, registeredKey())));
 }
+
+} // namespace skinledger

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace skinledger {
+
 // Every character but the last four becomes "*"; a key of four characters or fewer is unchanged.
 std::string maskKey(std::string_view key);
 // The text with every occurrence of the key replaced by its masked form (unchanged for an empty
@@ -20,3 +22,5 @@ void addCookieValueForMasking(std::string_view value);
 // The text with the registered key and cookie values masked as the key is, and so every run of
 // exactly 32 hexadecimal characters, the shape of a Web API key that no page read could give.
 std::string maskSecrets(std::string_view text);
+
+} // namespace skinledger

@@ -3,6 +3,8 @@
 
 #include <charconv>
 
+namespace skinledger {
+
 std::string shortestPlain(double value) {
     // The digits come from the shortest scientific form and are placed by its exponent: the fixed
     // form would spell a large value's exact binary value (1291304347826087002112 for
@@ -37,3 +39,5 @@ std::string shortestPlain(double value) {
         text.append(digits.substr(0, point)).append(".").append(digits.substr(point));
     return text;
 }
+
+} // namespace skinledger

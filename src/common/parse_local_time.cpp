@@ -7,6 +7,8 @@
 #include "common/time_fields.hpp"
 #include "platform/platform.hpp"
 
+namespace skinledger {
+
 namespace {
 
 bool isLetter(char c) {
@@ -184,3 +186,5 @@ std::optional<PointInTime> parseLocalTime(std::string_view text) {
         return std::nullopt;
     return fromFields(*fields);
 }
+
+} // namespace skinledger

@@ -6,6 +6,10 @@
 
 #include "common/point_in_time.hpp"
 
+namespace skinledger {
+
 // Text without a zone is local time; text with an offset or zone abbreviation keeps it.
 // Digits only are read by length (4 year, 8 date, 14 date and time, 10/13/16/19 epoch counts).
 std::optional<PointInTime> parseLocalTime(std::string_view text);
+
+} // namespace skinledger

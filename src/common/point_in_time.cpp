@@ -6,6 +6,8 @@
 
 #include "platform/platform.hpp"
 
+namespace skinledger {
+
 namespace {
 
 constexpr std::int64_t secondsPerDay = 86400;
@@ -111,3 +113,5 @@ PointInTime localNow() {
     auto now = platform::now();
     return localTimeAt(now.seconds, now.nanos);
 }
+
+} // namespace skinledger

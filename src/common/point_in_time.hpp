@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace skinledger {
+
 // Seconds from the Unix epoch back to 0001-01-01T00:00:00Z, the value of a time never set.
 inline constexpr std::int64_t unsetSeconds = -62135596800;
 
@@ -34,3 +36,5 @@ std::string formatDateTime(const PointInTime& time, char timeSeparator);
 // An instant shown in the computer's local zone.
 PointInTime localTimeAt(std::int64_t unixSeconds, std::int32_t nanos = 0);
 PointInTime localNow();
+
+} // namespace skinledger

@@ -8,6 +8,8 @@
 
 #include "common/event_log.hpp"
 
+namespace skinledger {
+
 struct Stop {
     std::string message;
     bool endsLine = true;       // false: the prompt follows on the same line
@@ -25,3 +27,5 @@ template <class T> using OrStop = std::variant<T, Stop>;
 template <class T> const Stop* stopOf(const OrStop<T>& result) {
     return std::get_if<Stop>(&result);
 }
+
+} // namespace skinledger

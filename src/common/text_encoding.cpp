@@ -1,6 +1,8 @@
 // Byte-order marks and UTF-16 to UTF-8, shared by the readers of the files a user saves.
 #include "common/text_encoding.hpp"
 
+namespace skinledger {
+
 namespace {
 
 constexpr std::string_view utf8Mark = "\xEF\xBB\xBF";
@@ -77,3 +79,5 @@ std::string textFileAsUtf8(std::string_view bytes) {
         return std::string(marked.bytes);
     return utf16ToUtf8(marked.bytes, marked.encoding).text;
 }
+
+} // namespace skinledger

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace skinledger {
+
 enum class TextEncoding { utf8, utf16LittleEndian, utf16BigEndian };
 
 // The encoding that the file's byte-order mark names (UTF-8 when it has none), and the bytes
@@ -24,3 +26,5 @@ Utf16Decoding utf16ToUtf8(std::string_view bytes, TextEncoding encoding);
 // A file read leniently: UTF-16 with a mark becomes UTF-8, a UTF-8 mark is dropped, and any other
 // bytes are left as they are for the reader to judge.
 std::string textFileAsUtf8(std::string_view bytes);
+
+} // namespace skinledger

@@ -3,6 +3,8 @@
 
 #include <charconv>
 
+namespace skinledger {
+
 namespace {
 
 bool isDigit(char c) {
@@ -113,3 +115,5 @@ bool TimeScanner::clock(TimeFields& fields, bool secondRequired) {
     at += length;
     return true;
 }
+
+} // namespace skinledger

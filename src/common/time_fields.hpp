@@ -9,6 +9,8 @@
 
 #include "common/point_in_time.hpp"
 
+namespace skinledger {
+
 struct TimeFields {
     std::int64_t year = 0;
     int month = 1, day = 1, hour = 0, minute = 0, second = 0;
@@ -43,3 +45,5 @@ struct TimeScanner {
     // hour:minute[:second[.fraction]] with one- or two-digit parts; the second may be required.
     bool clock(TimeFields& fields, bool secondRequired);
 };
+
+} // namespace skinledger

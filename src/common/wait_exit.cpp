@@ -4,6 +4,8 @@
 #include "common/console.hpp"
 #include "platform/platform.hpp"
 
+namespace skinledger {
+
 namespace {
 
 bool isBlank(int byte) {
@@ -23,3 +25,5 @@ void waitExit() {
     }
     platform::exitProcess(0);
 }
+
+} // namespace skinledger

@@ -13,6 +13,8 @@
 #include "common/parse_local_time.hpp"
 #include "history/paging.hpp"
 
+namespace skinledger {
+
 namespace {
 
 constexpr const char* rowExpr = "//tbody[@class=\"list_tb_csgo\"]//tr";
@@ -168,3 +170,5 @@ MaybeStop buffHistory(Sessions& sessions, const Settings& settings, const Endpoi
         previous = std::move(rows);
     }
 }
+
+} // namespace skinledger

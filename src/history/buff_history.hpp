@@ -11,6 +11,8 @@
 #include "history/tables.hpp"
 #include "sessions/sessions.hpp"
 
+namespace skinledger {
+
 // One table row of a sell history page: the sale as the row shows it, and its time; no time when
 // the row lacks its link, price or time text and is skipped.
 struct BuffRow {
@@ -37,3 +39,5 @@ OrStop<BuffRows> buffPage(std::string_view pageText, const Endpoints& endpoints)
 OrStop<bool> recordBuffRows(const BuffRows& rows, const Settings& settings, Tables& tables);
 MaybeStop buffHistory(Sessions& sessions, const Settings& settings, const Endpoints& endpoints,
                       Tables& tables);
+
+} // namespace skinledger

@@ -10,6 +10,8 @@
 
 #include "common/masked_key.hpp"
 
+namespace skinledger {
+
 namespace {
 
 // A century: beyond it the sleep's own clock arithmetic would overflow.
@@ -43,3 +45,5 @@ Stop failedSteamRequest(std::string_view eventMessage, const std::string& errorT
         formatText("steam记录获取异常，请稍后重试或更换快速稳定的代理 错误代码:%s", shown.c_str()),
         true, Event{LogLevel::error, {{"error", shown}}, std::string(eventMessage)}};
 }
+
+} // namespace skinledger

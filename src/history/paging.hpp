@@ -8,6 +8,8 @@
 
 #include "common/stop.hpp"
 
+namespace skinledger {
+
 // Pauses for the given number of seconds; nothing for zero or less.
 void pauseBetweenPages(std::int64_t intervalSeconds);
 
@@ -17,3 +19,5 @@ std::string formatText(const char* format, ...);
 // A Steam history request that failed: the error text shown and logged under the event's message,
 // every secret in it masked.
 Stop failedSteamRequest(std::string_view eventMessage, const std::string& errorText);
+
+} // namespace skinledger

@@ -11,6 +11,8 @@
 #include "history/paging.hpp"
 #include "history/trade_history.hpp"
 
+namespace skinledger {
+
 namespace {
 
 constexpr std::int64_t pageSize = 100;
@@ -134,3 +136,5 @@ MaybeStop steamHistory(Sessions& sessions, const Settings& settings, const Endpo
                          static_cast<double>(tables.purchaseTotal) / 100.0));
     return std::nullopt;
 }
+
+} // namespace skinledger

@@ -13,6 +13,8 @@
 #include "history/tables.hpp"
 #include "sessions/sessions.hpp"
 
+namespace skinledger {
+
 // One purchase of a purchase history page.
 struct Purchase {
     std::string amount;                  // "asset.amount", logged only
@@ -40,3 +42,5 @@ OrStop<PurchasePage> readPurchasePage(std::string_view body);
 bool recordPurchases(const PurchasePage& page, const Settings& settings, Tables& tables);
 MaybeStop steamHistory(Sessions& sessions, const Settings& settings, const Endpoints& endpoints,
                        Tables& tables);
+
+} // namespace skinledger

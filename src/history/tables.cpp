@@ -1,6 +1,8 @@
 // Look-ups that never insert: an absent key reads as the empty text or 0.
 #include "history/tables.hpp"
 
+namespace skinledger {
+
 std::string lookUp(const TextTable& table, std::string_view key) {
     auto found = table.find(key);
     return found == table.end() ? std::string() : found->second;
@@ -10,3 +12,5 @@ double lookUp(const RealTable& table, std::string_view key) {
     auto found = table.find(key);
     return found == table.end() ? 0.0 : found->second;
 }
+
+} // namespace skinledger

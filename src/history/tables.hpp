@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+namespace skinledger {
+
 // One BUFF sale.
 struct BuffItem {
     std::string assetID;
@@ -41,3 +43,5 @@ struct Tables {
 // The value at a key, or "" / 0 when absent; never inserts.
 std::string lookUp(const TextTable& table, std::string_view key);
 double lookUp(const RealTable& table, std::string_view key);
+
+} // namespace skinledger

@@ -10,6 +10,8 @@
 #include "history/paging.hpp"
 #include "platform/platform.hpp"
 
+namespace skinledger {
+
 namespace {
 
 constexpr const char* errorEvent = "GetTradeHistory error";
@@ -127,3 +129,5 @@ MaybeStop tradeHistory(Sessions& sessions, const Settings& settings, const Endpo
         cursor = *page.lastTrade;
     }
 }
+
+} // namespace skinledger

@@ -12,6 +12,8 @@
 #include "history/tables.hpp"
 #include "sessions/sessions.hpp"
 
+namespace skinledger {
+
 // Where the next request starts: the last trade of the page before.
 struct TradeCursor {
     std::int64_t time = 0; // seconds since the Unix epoch
@@ -52,3 +54,5 @@ OrStop<TradePage> readTradePage(std::string_view body);
 void recordTradePage(const TradePage& page, Tables& tables);
 MaybeStop tradeHistory(Sessions& sessions, const Settings& settings, const Endpoints& endpoints,
                        Tables& tables);
+
+} // namespace skinledger

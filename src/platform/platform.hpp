@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
+namespace skinledger::platform {
 
 // A native file handle: a file descriptor on POSIX, a HANDLE on Windows.
 struct FileHandle {
@@ -120,4 +120,4 @@ std::optional<ProxyEndpoint> systemProxySettings(const std::string& targetUrl);
 // (Windows' Schannel does; OpenSSL does not unless told to).
 bool tlsChecksRevocation();
 
-} // namespace platform
+} // namespace skinledger::platform

@@ -7,7 +7,7 @@
 
 #include "common/ascii.hpp"
 
-namespace platform {
+namespace skinledger::platform {
 
 namespace {
 
@@ -158,4 +158,4 @@ bool matchesBypassList(std::string_view list, std::string_view host) {
     return false;
 }
 
-} // namespace platform
+} // namespace skinledger::platform

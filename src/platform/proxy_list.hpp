@@ -7,7 +7,7 @@
 
 #include "platform/platform.hpp"
 
-namespace platform {
+namespace skinledger::platform {
 
 // The port the system proxy lookup gives a proxy address that names none, whichever source found
 // it.
@@ -35,4 +35,4 @@ std::optional<ProxyEndpoint> pickFromProxyList(std::string_view list, std::strin
 // run of characters, letter case does not count, a leading "scheme://" is ignored.
 bool matchesBypassList(std::string_view list, std::string_view host);
 
-} // namespace platform
+} // namespace skinledger::platform

@@ -6,6 +6,8 @@
 #include <new>
 #include <utility>
 
+namespace skinledger {
+
 ByteBuffer::~ByteBuffer() {
     std::free(bytes_);
 }
@@ -59,3 +61,5 @@ void ByteBuffer::reallocate(std::size_t capacity) {
     bytes_ = static_cast<char*>(moved);
     capacity_ = capacity;
 }
+
+} // namespace skinledger

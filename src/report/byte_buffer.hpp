@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string_view>
 
+namespace skinledger {
+
 class ByteBuffer {
 public:
     ByteBuffer() = default;
@@ -48,3 +50,5 @@ private:
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
 };
+
+} // namespace skinledger

@@ -13,6 +13,8 @@
 #include "report/xlsx_writer.hpp"
 #include "report/zip_archive.hpp"
 
+namespace skinledger {
+
 namespace {
 
 // Level 6: see the export benchmark for the trade between time and file size.
@@ -157,3 +159,5 @@ void exportReport(const Tables& tables, const Settings& settings,
         printLine(failure.what());
     }
 }
+
+} // namespace skinledger

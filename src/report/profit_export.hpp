@@ -9,6 +9,8 @@
 #include "common/point_in_time.hpp"
 #include "history/tables.hpp"
 
+namespace skinledger {
+
 // The first row, and the remark of a sale that cannot be linked to a purchase.
 inline constexpr std::string_view workbookHeaders[] = {
     "名称",
@@ -52,3 +54,5 @@ ProfitRow linkSale(const BuffItem& sale, const Tables& tables, double exchangeRa
 // The workbook stage (named "export" by its users; that word is reserved in C++).
 void exportReport(const Tables& tables, const Settings& settings,
                   const std::string& workingDirectory);
+
+} // namespace skinledger

@@ -4,6 +4,8 @@
 
 #include "platform/platform.hpp"
 
+namespace skinledger {
+
 namespace {
 
 // A temporary name beside the target that is not taken, for instance by a run that crashed.
@@ -52,3 +54,5 @@ std::optional<SaveFailure> saveReplacing(const std::string& path,
         platform::removeFile(temporary);
     return failure;
 }
+
+} // namespace skinledger

@@ -11,6 +11,8 @@
 #include "platform/platform.hpp"
 #include "report/byte_buffer.hpp"
 
+namespace skinledger {
+
 struct SaveFailure {
     enum class Step { open, write, close, rename };
     Step step = Step::open;
@@ -26,3 +28,5 @@ using FlushFile = std::function<std::string(platform::FileHandle)>;
 std::optional<SaveFailure> saveReplacing(const std::string& path,
                                          const std::vector<ByteBuffer>& pieces,
                                          const FlushFile& flush = platform::flushFile);
+
+} // namespace skinledger

@@ -8,6 +8,8 @@
 
 #include "common/number_format.hpp"
 
+namespace skinledger {
+
 namespace {
 
 constexpr std::string_view xmlDeclaration =
@@ -418,3 +420,5 @@ std::vector<ZipEntry> packageParts(Workbook& book) {
     book = Workbook{};
     return parts;
 }
+
+} // namespace skinledger

@@ -9,6 +9,8 @@
 #include "report/byte_buffer.hpp"
 #include "report/zip_archive.hpp"
 
+namespace skinledger {
+
 inline constexpr std::uint32_t maxSheetRows = 1048576;
 inline constexpr std::uint32_t maxSheetColumns = 16384;
 // The most UTF-16 code units a cell holds; longer texts are cut at a character boundary.
@@ -57,3 +59,5 @@ std::vector<ZipEntry> packageParts(Workbook& book);
 // as the start of such an escape guarded as _x005F_, bytes that are not UTF-8 as U+FFFD, cut at
 // maxCellTextUnits.
 void escapeCellText(ByteBuffer& out, std::string_view text);
+
+} // namespace skinledger

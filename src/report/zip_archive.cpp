@@ -5,6 +5,8 @@
 #include <memory>
 #include <new>
 
+namespace skinledger {
+
 namespace {
 
 constexpr std::uint32_t localHeaderSignature = 0x04034b50;
@@ -201,3 +203,5 @@ ZipArchive zipDeflated(std::vector<DeflatedEntry> entries, const ZipOptions& opt
     archive.pieces.push_back(std::move(directory));
     return archive;
 }
+
+} // namespace skinledger

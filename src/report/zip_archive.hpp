@@ -7,6 +7,8 @@
 
 #include "report/byte_buffer.hpp"
 
+namespace skinledger {
+
 struct ZipEntry {
     std::string name; // ASCII path inside the archive
     ByteBuffer bytes; // uncompressed contents
@@ -36,3 +38,5 @@ struct DeflatedEntry {
 ZipArchive zipArchive(std::vector<ZipEntry> entries, const ZipOptions& options = {});
 // Frames entries compressed by any DEFLATE encoder; `options.level` plays no part.
 ZipArchive zipDeflated(std::vector<DeflatedEntry> entries, const ZipOptions& options = {});
+
+} // namespace skinledger

@@ -7,6 +7,8 @@
 #include "common/json_reading.hpp"
 #include "common/masked_key.hpp"
 
+namespace skinledger {
+
 namespace {
 
 // An error page can be hundreds of megabytes: shown whole it would flood the console and runLog.
@@ -100,3 +102,5 @@ MaybeStop checkSteamAccount(Sessions& sessions, const Endpoints& endpoints, Tabl
               " 账号名: " + maskKeyIn(accountName, key) + " Steam Web API Key: " + maskKey(key));
     return std::nullopt;
 }
+
+} // namespace skinledger

@@ -8,6 +8,8 @@
 #include "history/tables.hpp"
 #include "sessions/sessions.hpp"
 
+namespace skinledger {
+
 // The key of the API key page's paragraph "Key: <key>": the text after ": " when the paragraph
 // holds exactly one; "" otherwise.
 std::string apiKeyOf(std::string_view paragraph);
@@ -18,3 +20,5 @@ std::string shownBody(std::string_view body);
 
 MaybeStop checkBuffAccount(Sessions& sessions, const Endpoints& endpoints, Tables& tables);
 MaybeStop checkSteamAccount(Sessions& sessions, const Endpoints& endpoints, Tables& tables);
+
+} // namespace skinledger

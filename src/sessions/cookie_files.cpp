@@ -10,6 +10,8 @@
 #include "platform/platform.hpp"
 #include "sessions/header_sets.hpp"
 
+namespace skinledger {
+
 namespace {
 
 // A file that cannot be read counts as empty.
@@ -106,3 +108,5 @@ MaybeStop steamCookies(Sessions& sessions, const Endpoints& endpoints) {
         return Stop{"steam cookies sessionID为空，请确保cookies正确", false};
     return std::nullopt;
 }
+
+} // namespace skinledger

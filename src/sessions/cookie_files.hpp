@@ -9,6 +9,8 @@
 #include "common/stop.hpp"
 #include "sessions/sessions.hpp"
 
+namespace skinledger {
+
 // One cookie object of an export; a member that is absent or not a string reads as "".
 struct FileCookie {
     std::string domain;
@@ -30,3 +32,5 @@ CookieJar makeFileJar(const std::vector<FileCookie>& cookies, std::string_view o
 
 MaybeStop buffCookies(Sessions& sessions, const Endpoints& endpoints);
 MaybeStop steamCookies(Sessions& sessions, const Endpoints& endpoints);
+
+} // namespace skinledger

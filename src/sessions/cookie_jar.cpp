@@ -11,6 +11,8 @@
 #include "common/ascii.hpp"
 #include "sessions/url_parts.hpp"
 
+namespace skinledger {
+
 namespace {
 
 constexpr std::int64_t latestExpiry = std::numeric_limits<std::int64_t>::max();
@@ -363,3 +365,5 @@ std::string cookieHeader(const CookieJar& jar, std::string_view requestUrl, std:
     }
     return header;
 }
+
+} // namespace skinledger

@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+namespace skinledger {
+
 struct StoredCookie {
     std::string name;
     std::string value;
@@ -39,3 +41,5 @@ void putSetCookie(CookieJar& jar, std::string_view requestUrl, std::string_view 
 // The Cookie header value for a request ("" when no cookie applies): longer paths first, equal
 // paths in the order first put in.
 std::string cookieHeader(const CookieJar& jar, std::string_view requestUrl, std::int64_t nowUnix);
+
+} // namespace skinledger

@@ -1,6 +1,8 @@
 // The real sites' addresses.
 #include "sessions/endpoints.hpp"
 
+namespace skinledger {
+
 Endpoints fixedEndpoints() {
     return Endpoints{
         .buffOrigin = "https://buff.163.com",
@@ -11,3 +13,5 @@ Endpoints fixedEndpoints() {
         .proxyProbeUrl = "https://www.baidu.com",
     };
 }
+
+} // namespace skinledger

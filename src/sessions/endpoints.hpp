@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace skinledger {
+
 struct Endpoints {
     std::string buffOrigin;
     std::string steamCommunityOrigin;
@@ -14,3 +16,5 @@ struct Endpoints {
 
 // The real sites; no setting, flag or environment variable changes them.
 Endpoints fixedEndpoints();
+
+} // namespace skinledger

@@ -2,6 +2,8 @@
 // the sites sends them.
 #include "sessions/header_sets.hpp"
 
+namespace skinledger {
+
 namespace {
 
 const char* const browserUserAgent =
@@ -38,3 +40,5 @@ HeaderSet makeSteamHeaders(const Endpoints& endpoints) {
         {"Origin", endpoints.steamCommunityOrigin},
     };
 }
+
+} // namespace skinledger

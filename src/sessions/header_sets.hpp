@@ -4,5 +4,9 @@
 #include "sessions/endpoints.hpp"
 #include "sessions/http_client.hpp"
 
+namespace skinledger {
+
 HeaderSet makeBuffHeaders(const Endpoints& endpoints);
 HeaderSet makeSteamHeaders(const Endpoints& endpoints);
+
+} // namespace skinledger

@@ -14,6 +14,8 @@
 #include "sessions/proxy_choice.hpp"
 #include "sessions/url_parts.hpp"
 
+namespace skinledger {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -270,3 +272,5 @@ Response get(HttpClient& client, const std::string& url, const HeaderSet* header
     }
     return response;
 }
+
+} // namespace skinledger

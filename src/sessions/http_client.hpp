@@ -10,6 +10,8 @@
 
 #include "sessions/cookie_jar.hpp"
 
+namespace skinledger {
+
 // Header name and value pairs; names match without regard to case.
 using HeaderSet = std::vector<std::pair<std::string, std::string>>;
 
@@ -49,3 +51,5 @@ struct Response {
 // Status and response headers never reach the caller: any answer is a success.
 Response get(HttpClient& client, const std::string& url, const HeaderSet* headers = nullptr,
              std::optional<int> retries = std::nullopt);
+
+} // namespace skinledger

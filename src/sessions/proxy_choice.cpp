@@ -9,6 +9,8 @@
 #include "platform/proxy_list.hpp"
 #include "sessions/url_parts.hpp"
 
+namespace skinledger {
+
 namespace {
 
 std::string trimmedVariable(const char* name) {
@@ -67,3 +69,5 @@ void setProxy(Sessions& sessions, std::int64_t httpProxy, const Endpoints& endpo
     printLine("当前系统代理配置，代理地址:" + found->host + " 端口号:" + port);
     sessions.steamClient.fixedProxy = "http://" + found->host + ":" + port;
 }
+
+} // namespace skinledger

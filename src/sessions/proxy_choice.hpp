@@ -10,6 +10,8 @@
 #include "sessions/endpoints.hpp"
 #include "sessions/sessions.hpp"
 
+namespace skinledger {
+
 // The proxy the environment names for the address, as written there (HTTPS_PROXY/https_proxy
 // for https, HTTP_PROXY/http_proxy otherwise), or "" when none applies or NO_PROXY/no_proxy
 // exempts the host.
@@ -20,3 +22,5 @@ std::string environmentProxy(const std::string& targetUrl);
 std::optional<platform::ProxyEndpoint> systemProxyLookup(const std::string& targetUrl);
 
 void setProxy(Sessions& sessions, std::int64_t httpProxy, const Endpoints& endpoints);
+
+} // namespace skinledger

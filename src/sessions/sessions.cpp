@@ -3,6 +3,10 @@
 
 #include "sessions/header_sets.hpp"
 
+namespace skinledger {
+
 Sessions makeSessions(const Endpoints& endpoints, const ClientSettings& settings) {
     return Sessions{makeClient(settings), makeClient(settings), {}, makeSteamHeaders(endpoints)};
 }
+
+} // namespace skinledger

@@ -4,6 +4,8 @@
 #include "sessions/endpoints.hpp"
 #include "sessions/http_client.hpp"
 
+namespace skinledger {
+
 struct Sessions {
     HttpClient buffClient;
     HttpClient steamClient;
@@ -12,3 +14,5 @@ struct Sessions {
 };
 
 Sessions makeSessions(const Endpoints& endpoints, const ClientSettings& settings);
+
+} // namespace skinledger

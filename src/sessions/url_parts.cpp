@@ -6,6 +6,8 @@
 
 #include "common/ascii.hpp"
 
+namespace skinledger {
+
 bool isIpAddress(std::string_view host) {
     if (host.find(':') != std::string_view::npos)
         return true;
@@ -69,3 +71,5 @@ std::optional<UrlParts> parseUrl(std::string_view url) {
     parts.path = path.empty() ? "/" : std::string(path);
     return parts;
 }
+
+} // namespace skinledger

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace skinledger {
+
 struct UrlParts {
     std::string scheme; // lower case
     std::string host;   // lower case, IPv6 without brackets
@@ -16,3 +18,5 @@ struct UrlParts {
 std::optional<UrlParts> parseUrl(std::string_view url);
 // True for a dotted IPv4 address or an IPv6 address (cookie domains never match these by suffix).
 bool isIpAddress(std::string_view host);
+
+} // namespace skinledger

@@ -4,6 +4,8 @@
 
 #include "app/banner.hpp"
 
+namespace skinledger {
+
 namespace {
 
 TEST(Banner, IsOneLineWithNameVersionContactAndSite) {
@@ -17,3 +19,5 @@ TEST(Banner, IsOneLineWithNameVersionContactAndSite) {
 }
 
 } // namespace
+
+} // namespace skinledger

@@ -9,6 +9,8 @@
 #include "support/child_process.hpp"
 #include "support/isolated_run.hpp"
 
+namespace skinledger {
+
 namespace {
 
 std::optional<CommandLineExit> answer(std::vector<std::string> arguments) {
@@ -87,3 +89,5 @@ TEST(CommandLine, AnswersCreateNoFile) {
 }
 
 } // namespace
+
+} // namespace skinledger

@@ -10,6 +10,8 @@
 
 #include "support/isolated_run.hpp"
 
+namespace skinledger {
+
 namespace {
 
 TEST(Diagnostics, LogDirectoryIsTheExecutablesUnlessInsideTheTemporaryDirectory) {
@@ -107,3 +109,5 @@ TEST(Diagnostics, ALineCutShortIsEndedBeforeTheFirstEvent) {
 }
 
 } // namespace
+
+} // namespace skinledger

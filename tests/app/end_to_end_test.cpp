@@ -15,6 +15,8 @@
 #include "support/fake_sites.hpp"
 #include "support/workbook_reader.hpp"
 
+namespace skinledger {
+
 namespace {
 
 using namespace endToEnd;
@@ -264,3 +266,5 @@ TEST(EndToEnd, PurchaseHistoryFailureLogsItsErrorText) {
 }
 
 } // namespace
+
+} // namespace skinledger

@@ -8,6 +8,8 @@
 #include "support/child_process.hpp"
 #include "support/isolated_run.hpp"
 
+namespace skinledger {
+
 namespace {
 
 const std::string prompt = "请按任意键退出(此操作会同时关闭程序)\n";
@@ -167,3 +169,5 @@ TEST(Run, UndoPaniclogLeavesStandardErrorWhereItWas) {
 }
 
 } // namespace
+
+} // namespace skinledger

@@ -3,6 +3,8 @@
 
 #include "app/settings_encoding.hpp"
 
+namespace skinledger {
+
 namespace {
 
 using namespace std::string_literals;
@@ -55,3 +57,5 @@ TEST(DecodeSettingsText, RefusesInvalidBytesAnywhereWithTheirLine) {
 }
 
 } // namespace
+
+} // namespace skinledger

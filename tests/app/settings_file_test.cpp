@@ -9,6 +9,8 @@
 #include "app/settings_file.hpp"
 #include "support/child_process.hpp"
 
+namespace skinledger {
+
 namespace {
 
 using namespace std::string_literals;
@@ -182,3 +184,5 @@ TEST(LoadSettingsFile, GivesTheSystemsReasonWhenTheFileCannotBeRead) {
 }
 
 } // namespace
+
+} // namespace skinledger

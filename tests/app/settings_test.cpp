@@ -10,6 +10,8 @@
 #include "support/isolated_run.hpp"
 #include "support/scoped_time_zone.hpp"
 
+namespace skinledger {
+
 namespace {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
@@ -268,3 +270,5 @@ TEST(ReadSettings, TheRunGoesOnWhenEverySettingPasses) {
 }
 
 } // namespace
+
+} // namespace skinledger

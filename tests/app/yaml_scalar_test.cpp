@@ -4,6 +4,8 @@
 
 #include "app/yaml_scalar.hpp"
 
+namespace skinledger {
+
 namespace {
 
 std::string described(const YamlValue& value) {
@@ -129,3 +131,5 @@ TEST(YamlTimestamp, ReadsTheThreeShapesInTheirOwnOffset) {
 }
 
 } // namespace
+
+} // namespace skinledger

@@ -7,6 +7,8 @@
 
 #include "support/scoped_time_zone.hpp"
 
+namespace skinledger {
+
 namespace {
 
 // 2023-02-22T12:34:56+08:00
@@ -132,3 +134,5 @@ TEST(EventLog, WithoutASinkEventsAreDropped) {
 }
 
 } // namespace
+
+} // namespace skinledger

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace skinledger {
+
 namespace {
 
 const char* const page = R"(<html><body>
@@ -144,3 +146,5 @@ TEST(Html, AcceptsAnyText) {
 }
 
 } // namespace
+
+} // namespace skinledger

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace skinledger {
+
 namespace {
 
 struct ValueCase {
@@ -261,3 +263,5 @@ TEST(JsonReading, KeepsRawTextValidAfterTheDocumentMoves) {
 }
 
 } // namespace
+
+} // namespace skinledger

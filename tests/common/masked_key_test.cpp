@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace skinledger {
+
 namespace {
 
 TEST(MaskedKey, KeepsLengthAndLastFour) {
@@ -63,3 +65,5 @@ TEST(MaskedKey, MasksCookieValuesAndEveryKeyShape) {
 }
 
 } // namespace
+
+} // namespace skinledger

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <limits>
 
+namespace skinledger {
+
 namespace {
 
 std::string zeros(std::size_t count) {
@@ -58,3 +60,5 @@ TEST(NumberFormat, ShortestPlainNumerals) {
 }
 
 } // namespace
+
+} // namespace skinledger

@@ -4,6 +4,8 @@
 #include "common/parse_local_time.hpp"
 #include "support/scoped_time_zone.hpp"
 
+namespace skinledger {
+
 namespace {
 
 struct Case {
@@ -126,3 +128,5 @@ TEST(ParseLocalTime, RefusesTextInNoKnownLayout) {
 }
 
 } // namespace
+
+} // namespace skinledger

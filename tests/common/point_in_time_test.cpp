@@ -4,6 +4,8 @@
 #include "common/point_in_time.hpp"
 #include "support/scoped_time_zone.hpp"
 
+namespace skinledger {
+
 namespace {
 
 TEST(PointInTime, DaysFromCivilMatchesKnownDates) {
@@ -103,3 +105,5 @@ TEST(PointInTime, LocalNowIsShownInTheLocalZone) {
 }
 
 } // namespace
+
+} // namespace skinledger

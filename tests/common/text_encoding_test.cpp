@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace skinledger {
+
 namespace {
 
 using namespace std::string_literals;
@@ -50,3 +52,5 @@ TEST(TextEncoding, TellsWhereTheFirstFaultStands) {
 }
 
 } // namespace
+
+} // namespace skinledger

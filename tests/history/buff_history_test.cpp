@@ -10,6 +10,8 @@
 #include "support/fake_sites.hpp"
 #include "support/scoped_time_zone.hpp"
 
+namespace skinledger {
+
 namespace {
 
 constexpr const char* skipLine = "获取不到相关数据，将跳过此条\n";
@@ -313,3 +315,5 @@ TEST(BuffPage, AddressCarriesPageNumberAndSize) {
 }
 
 } // namespace
+
+} // namespace skinledger

@@ -13,6 +13,8 @@
 #include "support/fake_sites.hpp"
 #include "support/scoped_time_zone.hpp"
 
+namespace skinledger {
+
 namespace {
 
 std::string fixture(const char* name) {
@@ -232,3 +234,5 @@ TEST(SteamHistory, PagesByOffsetUntilTheReportedTotal) {
 }
 
 } // namespace
+
+} // namespace skinledger

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace skinledger {
+
 namespace {
 
 TEST(Tables, TextLookUps) {
@@ -42,3 +44,5 @@ TEST(Tables, SettingAKeyAgainReplacesItsValue) {
 }
 
 } // namespace
+
+} // namespace skinledger

@@ -9,6 +9,8 @@
 #include "support/child_process.hpp"
 #include "support/fake_sites.hpp"
 
+namespace skinledger {
+
 namespace {
 
 std::string fixture(const char* name) {
@@ -320,3 +322,5 @@ TEST(TradeHistory, AnAnswerThatIsNoTradeHistoryStopsWithoutARetry) {
 }
 
 } // namespace
+
+} // namespace skinledger

@@ -5,6 +5,8 @@
 #include "platform/platform.hpp"
 #include "support/child_process.hpp"
 
+namespace skinledger {
+
 namespace {
 
 TEST(FilesPosix, ReadsTheEndOfAFileHeldForAppending) {
@@ -45,3 +47,5 @@ TEST(FilesPosix, FlushesAFileBeingWrittenAndReportsWhatCannotBeFlushed) {
 }
 
 } // namespace
+
+} // namespace skinledger

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace skinledger {
+
 namespace {
 
 using platform::ProxyEndpoint;
@@ -113,3 +115,5 @@ TEST(ProxyList, BypassListsAsWindowsReadsThem) {
 }
 
 } // namespace
+
+} // namespace skinledger

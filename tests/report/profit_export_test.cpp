@@ -12,6 +12,8 @@
 #include "support/child_process.hpp"
 #include "support/workbook_reader.hpp"
 
+namespace skinledger {
+
 namespace {
 
 constexpr double inf = std::numeric_limits<double>::infinity();
@@ -344,3 +346,5 @@ TEST(ExportReport, AFileThatCannotBeReplacedIsReportedAsNotOpened) {
 }
 
 } // namespace
+
+} // namespace skinledger

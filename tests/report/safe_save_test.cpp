@@ -8,6 +8,8 @@
 
 #include "support/child_process.hpp"
 
+namespace skinledger {
+
 namespace {
 
 std::vector<ByteBuffer> piecesOf(std::initializer_list<std::string_view> texts) {
@@ -122,3 +124,5 @@ TEST(SafeSave, FailedWriteKeepsTheEarlierFileAndNoTemporary) {
 }
 
 } // namespace
+
+} // namespace skinledger

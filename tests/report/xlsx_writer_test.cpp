@@ -8,6 +8,8 @@
 #include "support/child_process.hpp"
 #include "support/workbook_reader.hpp"
 
+namespace skinledger {
+
 namespace {
 
 std::string saveBook(Workbook& book, const TempDir& dir) {
@@ -219,3 +221,5 @@ TEST(XlsxWriter, EmptyWorkbookIsValid) {
 }
 
 } // namespace
+
+} // namespace skinledger

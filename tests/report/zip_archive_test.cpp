@@ -7,6 +7,8 @@
 #include "support/child_process.hpp"
 #include "support/workbook_reader.hpp"
 
+namespace skinledger {
+
 namespace {
 
 struct Content {
@@ -66,3 +68,5 @@ TEST(ZipArchive, CompressesRepetitiveXml) {
 }
 
 } // namespace
+
+} // namespace skinledger

@@ -9,6 +9,8 @@
 #include "support/child_process.hpp"
 #include "support/workbook_reader.hpp"
 
+namespace skinledger {
+
 namespace {
 
 struct DemoRun {
@@ -105,3 +107,5 @@ TEST(Demo, TwiceInARowFromAnotherDirectoryLeavesTheSampleWorkbook) {
 }
 
 } // namespace
+
+} // namespace skinledger

@@ -10,6 +10,8 @@
 #include "common/event_log.hpp"
 #include "support/site_run.hpp"
 
+namespace skinledger {
+
 namespace {
 
 TEST(AccountChecks, TakesTheKeyFromAParagraphWithExactlyOneSeparator) {
@@ -328,3 +330,5 @@ TEST(AccountChecksRun, EachCheckSendsItsOwnHeaderSet) {
 }
 
 } // namespace
+
+} // namespace skinledger

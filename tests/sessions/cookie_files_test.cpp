@@ -9,6 +9,8 @@
 
 #include "support/site_run.hpp"
 
+namespace skinledger {
+
 // Found by argument-dependent look-up, hence outside the unnamed namespace.
 void PrintTo(const FileCookie& c, std::ostream* out) {
     *out << "{" << c.domain << "," << c.name << "," << c.value << "," << c.path
@@ -339,3 +341,5 @@ TEST(CookieFilesRun, SteamCookiesThatPassTheSessionIDTest) {
 }
 
 } // namespace
+
+} // namespace skinledger

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace skinledger {
+
 namespace {
 
 const char* const origin = "https://buff.163.com";
@@ -220,3 +222,5 @@ TEST(CookieJarSetCookie, ReplacingKeepsTheFirstInsertOrder) {
 }
 
 } // namespace
+
+} // namespace skinledger

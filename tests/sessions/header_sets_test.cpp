@@ -5,6 +5,8 @@
 
 #include "sessions/sessions.hpp"
 
+namespace skinledger {
+
 namespace {
 
 const char* const browser = "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/537.36 "
@@ -56,3 +58,5 @@ TEST(HeaderSets, SessionsStartWithTheSteamSetOnly) {
 }
 
 } // namespace
+
+} // namespace skinledger

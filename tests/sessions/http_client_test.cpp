@@ -10,6 +10,8 @@
 #include "support/child_process.hpp"
 #include "support/fake_sites.hpp"
 
+namespace skinledger {
+
 namespace {
 
 const std::string scenarioDir = SKINLEDGER_TESTS_DIR "/fixtures/fake_sites/http_client";
@@ -297,3 +299,5 @@ TEST(HttpClientTls, SpeaksHttp2WhenTheServerSelectsIt) {
 }
 
 } // namespace
+
+} // namespace skinledger

@@ -8,6 +8,8 @@
 
 #include "support/fake_sites.hpp"
 
+namespace skinledger {
+
 namespace {
 
 struct Variable {
@@ -217,3 +219,5 @@ TEST(SetProxyOnTheWire, ClientsFollowTheEnvironmentByDefault) {
 }
 
 } // namespace
+
+} // namespace skinledger

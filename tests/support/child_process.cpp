@@ -14,6 +14,8 @@
 
 extern char** environ;
 
+namespace skinledger {
+
 namespace {
 
 std::vector<std::string> childEnvironment(const ChildOptions& options) {
@@ -160,3 +162,5 @@ std::string readTextFile(const std::string& path) {
     content << file.rdbuf();
     return content.str();
 }
+
+} // namespace skinledger

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+namespace skinledger {
+
 struct ChildResult {
     int exitCode = -1; // -1 when the child did not exit normally
     std::string out;   // standard output
@@ -35,3 +37,5 @@ struct TempDir {
 
 void writeTextFile(const std::string& path, const std::string& bytes);
 std::string readTextFile(const std::string& path);
+
+} // namespace skinledger

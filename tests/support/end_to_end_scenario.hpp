@@ -15,6 +15,8 @@
 #include "support/child_process.hpp"
 #include "support/fake_sites.hpp"
 
+namespace skinledger {
+
 namespace endToEnd {
 
 inline const std::string scenarioDir = SKINLEDGER_TESTS_DIR "/fixtures/fake_sites/end_to_end";
@@ -186,3 +188,5 @@ inline void expectStopped(const RunOutcome& run, const FakeSites& fake, const St
 }
 
 } // namespace endToEnd
+
+} // namespace skinledger

@@ -12,6 +12,8 @@
 
 #include "support/child_process.hpp"
 
+namespace skinledger {
+
 namespace {
 
 const char* const proxyVariables[] = {"HTTP_PROXY", "http_proxy", "HTTPS_PROXY", "https_proxy",
@@ -240,3 +242,5 @@ void clearProxyEnvironment() {
     for (const char* name : proxyVariables)
         ::unsetenv(name);
 }
+
+} // namespace skinledger

@@ -9,6 +9,8 @@
 #include "sessions/endpoints.hpp"
 #include "sessions/http_client.hpp"
 
+namespace skinledger {
+
 struct FakeSitesOptions {
     std::string scenario; // directory holding scenario.json and the body files it names
     bool tls = false;     // the sites over HTTPS with a throwaway CA (see FakeSites::caFile)
@@ -63,3 +65,5 @@ struct FakeSites {
 // The proxy variables removed while a test runs the client in-process, so that the developer's
 // own proxy settings cannot route loopback requests elsewhere.
 void clearProxyEnvironment();
+
+} // namespace skinledger

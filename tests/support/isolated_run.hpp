@@ -10,6 +10,8 @@
 #include "support/child_process.hpp"
 #include "support/fake_sites.hpp"
 
+namespace skinledger {
+
 inline const std::string unreachable = "http://127.0.0.1:9";
 
 inline std::string directoryOf(const char* program) {
@@ -48,3 +50,5 @@ struct IsolatedRun {
     TempDir temporary;
     ChildOptions options;
 };
+
+} // namespace skinledger

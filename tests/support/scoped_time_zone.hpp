@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+namespace skinledger {
+
 class ScopedTimeZone {
 public:
     explicit ScopedTimeZone(const char* zone) {
@@ -33,3 +35,5 @@ private:
 inline constexpr const char* zoneShanghai = "CST-8";
 inline constexpr const char* zoneUtc = "UTC0";
 inline constexpr const char* zoneNewYork = "EST5EDT,M3.2.0,M11.1.0";
+
+} // namespace skinledger

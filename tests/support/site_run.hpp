@@ -10,6 +10,8 @@
 
 #include "support/isolated_run.hpp"
 
+namespace skinledger {
+
 // A BUFF answer and a Steam API key page that pass the account checks.
 inline const std::string buffUserInfo =
     R"({"code":"OK","data":{"id":"U1234","nickname":"nick","mobile":"138****0000"}})";
@@ -72,3 +74,5 @@ inline std::string outputFrom(const std::string& out, const std::string& first) 
     const std::size_t at = out.find(first);
     return at == std::string::npos ? "<" + first + "> not in: " + out : out.substr(at);
 }
+
+} // namespace skinledger

@@ -14,6 +14,8 @@
 #include "common/masked_key.hpp"
 #include "platform/platform.hpp"
 
+using namespace skinledger;
+
 namespace {
 
 void override(std::string& value, const char* variable) {

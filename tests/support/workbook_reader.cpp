@@ -6,6 +6,8 @@
 
 #include "support/child_process.hpp"
 
+namespace skinledger {
+
 namespace {
 
 const char* const python = "/usr/bin/python3";
@@ -91,3 +93,5 @@ std::string partBytes(const std::vector<PackagePart>& parts, const std::string& 
             return part.bytes;
     return {};
 }
+
+} // namespace skinledger

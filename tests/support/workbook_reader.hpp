@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace skinledger {
+
 struct WorkbookCell {
     enum class Kind { text, number, empty, other };
     int row = 0;     // from 1, as in the sheet
@@ -31,3 +33,5 @@ struct PackagePart {
 std::vector<PackagePart> readPackageParts(const std::string& path);
 // The bytes of one part among them, or "" when absent.
 std::string partBytes(const std::vector<PackagePart>& parts, const std::string& name);
+
+} // namespace skinledger

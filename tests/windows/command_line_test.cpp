@@ -6,6 +6,8 @@
 #include "common/console.hpp"
 #include "support/windows_child.hpp"
 
+namespace skinledger {
+
 namespace {
 
 // The answer to "skinledger.exe <args...>", printed as the program prints it.
@@ -41,3 +43,5 @@ TEST(CommandLineWin32, ArgumentsArriveAsUtf8FromTheWideCommandLine) {
 }
 
 } // namespace
+
+} // namespace skinledger

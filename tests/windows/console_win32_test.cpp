@@ -7,6 +7,8 @@
 #include "platform/win32/console_mode.hpp"
 #include "support/windows_child.hpp"
 
+namespace skinledger {
+
 namespace {
 
 int printMode(const std::vector<std::string>&) {
@@ -90,3 +92,5 @@ TEST(ConsoleWin32, OnAConsoleTheTextIsUnicodeAndQuickEditGoesOff) {
 }
 
 } // namespace
+
+} // namespace skinledger

@@ -4,6 +4,8 @@
 #include "platform/platform.hpp"
 #include "support/windows_child.hpp"
 
+namespace skinledger {
+
 namespace {
 
 std::string readAll(const std::string& path) {
@@ -131,3 +133,5 @@ TEST(FilesWin32, AppendingOpenFailsWithTheSystemsReason) {
 }
 
 } // namespace
+
+} // namespace skinledger

@@ -7,6 +7,8 @@
 
 #include "platform/platform.hpp"
 
+namespace skinledger {
+
 namespace {
 
 bool inNewYork() {
@@ -65,3 +67,5 @@ TEST(LocalTimeWin32, NowIsTheSystemClock) {
 }
 
 } // namespace
+
+} // namespace skinledger

@@ -9,6 +9,8 @@
 #include "platform/win32/wide_text.hpp"
 #include "support/windows_child.hpp"
 
+namespace skinledger {
+
 namespace {
 
 using platform::win32::narrow;
@@ -173,3 +175,5 @@ TEST(PathsWin32, ExecutableOutsideTheTemporaryDirectoryDoesNotContainIt) {
 }
 
 } // namespace
+
+} // namespace skinledger

@@ -15,6 +15,8 @@
 #include "platform/win32/wide_text.hpp"
 #include "support/windows_child.hpp"
 
+namespace skinledger {
+
 namespace {
 
 using platform::win32::widen;
@@ -137,3 +139,5 @@ TEST(ProgramPartsWin32, TextWithoutZoneIsReadInTheComputersZone) {
 }
 
 } // namespace
+
+} // namespace skinledger

@@ -11,6 +11,8 @@
 #include "platform/win32/wide_text.hpp"
 #include "support/windows_child.hpp"
 
+namespace skinledger {
+
 namespace {
 
 using platform::win32::narrow;
@@ -103,3 +105,5 @@ TEST(ShippedProgram, PropertiesNameTheProductItsVersionAndWhatItDoes) {
 }
 
 } // namespace
+
+} // namespace skinledger

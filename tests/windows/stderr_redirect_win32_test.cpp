@@ -9,6 +9,8 @@
 #include "platform/platform.hpp"
 #include "support/windows_child.hpp"
 
+namespace skinledger {
+
 namespace {
 
 void writeToHandle(const char* label) {
@@ -131,3 +133,5 @@ TEST(StderrRedirectWin32, AHandleThatCannotBeDuplicatedIsReported) {
 }
 
 } // namespace
+
+} // namespace skinledger

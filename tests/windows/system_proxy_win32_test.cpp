@@ -14,6 +14,8 @@
 
 #include "platform/platform.hpp"
 
+namespace skinledger {
+
 namespace {
 
 constexpr wchar_t connectionsKey[] =
@@ -275,3 +277,5 @@ TEST_F(SystemProxyWin32, UnreadableTargetFindsNothing) {
 }
 
 } // namespace
+
+} // namespace skinledger

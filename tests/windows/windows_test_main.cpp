@@ -9,6 +9,8 @@
 #include "platform/platform.hpp"
 #include "support/windows_child.hpp"
 
+using namespace skinledger;
+
 int main(int argc, char** argv) {
     std::vector<std::string> arguments = platform::commandLineArguments(argc, argv);
     if (arguments.size() >= 3 && arguments[1] == "--child")

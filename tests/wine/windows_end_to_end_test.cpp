@@ -15,6 +15,8 @@
 #include "support/workbook_reader.hpp"
 #include "wine/wine.hpp"
 
+namespace skinledger {
+
 namespace {
 
 using namespace endToEnd;
@@ -154,3 +156,5 @@ TEST(WindowsEndToEnd, CertificateOfAnotherAuthorityFails) {
 }
 
 } // namespace
+
+} // namespace skinledger

@@ -12,6 +12,8 @@
 #include "support/end_to_end_scenario.hpp"
 #include "wine/wine.hpp"
 
+namespace skinledger {
+
 namespace {
 
 using endToEnd::lines;
@@ -142,3 +144,5 @@ TEST(WindowsProgram, FromInsideTheTemporaryDirectoryRunLogLandsInTheWorkingDirec
 }
 
 } // namespace
+
+} // namespace skinledger

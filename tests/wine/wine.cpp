@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+namespace skinledger {
+
 namespace {
 
 std::string fromEnvironment(const char* variable) {
@@ -66,3 +68,5 @@ std::string copyInto(const std::string& file, const std::string& directory,
     std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing);
     return copy.string();
 }
+
+} // namespace skinledger

@@ -6,6 +6,8 @@
 
 #include "support/child_process.hpp"
 
+namespace skinledger {
+
 // SKINLEDGER_WINDOWS_PROGRAM: the shipped skinledger.exe; SKINLEDGER_WINDOWS_TESTABLE: the test
 // entry point built for Windows.
 std::string windowsProgram();
@@ -23,3 +25,5 @@ std::string wineTemporaryDirectory();
 // Copies the file into the directory under the given name; the copy's path.
 std::string copyInto(const std::string& file, const std::string& directory,
                      const std::string& name);
+
+} // namespace skinledger

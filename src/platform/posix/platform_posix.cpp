@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace platform {
+namespace skinledger::platform {
 
 namespace {
 
@@ -360,4 +360,4 @@ bool tlsChecksRevocation() {
     return false;
 }
 
-} // namespace platform
+} // namespace skinledger::platform

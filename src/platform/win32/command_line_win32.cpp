@@ -6,7 +6,7 @@
 #include "platform/platform.hpp"
 #include "platform/win32/wide_text.hpp"
 
-namespace platform {
+namespace skinledger::platform {
 
 std::vector<std::string> commandLineArguments(int argc, char** argv) {
     int count = 0;
@@ -20,4 +20,4 @@ std::vector<std::string> commandLineArguments(int argc, char** argv) {
     return arguments;
 }
 
-} // namespace platform
+} // namespace skinledger::platform

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace platform::win32 {
+namespace skinledger::platform::win32 {
 
 inline constexpr std::uint32_t quickEditModeFlag = 0x0040;
 inline constexpr std::uint32_t extendedFlags = 0x0080; // needed for the Quick Edit bit to count
@@ -13,4 +13,4 @@ constexpr std::uint32_t withoutQuickEdit(std::uint32_t mode) {
     return (mode & ~quickEditModeFlag) | extendedFlags;
 }
 
-} // namespace platform::win32
+} // namespace skinledger::platform::win32

@@ -7,7 +7,7 @@
 #include "platform/win32/native_handle.hpp"
 #include "platform/win32/wide_text.hpp"
 
-namespace platform {
+namespace skinledger::platform {
 
 namespace {
 
@@ -61,4 +61,4 @@ void exitProcess(int status) {
     std::_Exit(status);
 }
 
-} // namespace platform
+} // namespace skinledger::platform

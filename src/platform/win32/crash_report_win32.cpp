@@ -6,7 +6,7 @@
 
 #include "platform/platform.hpp"
 
-namespace platform {
+namespace skinledger::platform {
 
 namespace {
 
@@ -74,4 +74,4 @@ void writeBacktrace() {
     writeFrames(1);
 }
 
-} // namespace platform
+} // namespace skinledger::platform

@@ -3,7 +3,7 @@
 #include "platform/win32/native_handle.hpp"
 #include "platform/win32/wide_text.hpp"
 
-namespace platform {
+namespace skinledger::platform {
 
 using win32::handleValue;
 using win32::lastErrorReason;
@@ -128,4 +128,4 @@ ReadResult readFileEnd(const std::string& path, std::size_t count) {
     return result;
 }
 
-} // namespace platform
+} // namespace skinledger::platform

@@ -2,7 +2,7 @@
 #include "platform/platform.hpp"
 #include "platform/win32/wide_text.hpp"
 
-namespace platform {
+namespace skinledger::platform {
 
 namespace {
 
@@ -109,4 +109,4 @@ UnixTime now() {
     return {ticks / ticksPerSecond, static_cast<std::int32_t>(ticks % ticksPerSecond * 100)};
 }
 
-} // namespace platform
+} // namespace skinledger::platform

@@ -7,7 +7,7 @@
 
 #include "platform/platform.hpp"
 
-namespace platform::win32 {
+namespace skinledger::platform::win32 {
 
 inline HANDLE nativeHandle(std::intptr_t value) {
     return reinterpret_cast<HANDLE>(value);
@@ -21,4 +21,4 @@ inline std::intptr_t handleValue(HANDLE handle) {
     return reinterpret_cast<std::intptr_t>(handle);
 }
 
-} // namespace platform::win32
+} // namespace skinledger::platform::win32

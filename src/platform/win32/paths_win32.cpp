@@ -3,7 +3,7 @@
 #include "platform/platform.hpp"
 #include "platform/win32/wide_text.hpp"
 
-namespace platform {
+namespace skinledger::platform {
 
 using win32::narrow;
 using win32::widen;
@@ -94,4 +94,4 @@ std::string lastPathElement(const std::string& path) {
     return separator == std::string::npos ? path : path.substr(separator + 1);
 }
 
-} // namespace platform
+} // namespace skinledger::platform

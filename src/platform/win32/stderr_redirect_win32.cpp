@@ -7,7 +7,7 @@
 #include "platform/win32/native_handle.hpp"
 #include "platform/win32/wide_text.hpp"
 
-namespace platform {
+namespace skinledger::platform {
 
 using win32::handleValue;
 using win32::lastErrorReason;
@@ -85,4 +85,4 @@ void writeFormerStderr(const Redirection& redirection, std::string_view text) {
     (void)writeAll(FileHandle{handleValue(target)}, text);
 }
 
-} // namespace platform
+} // namespace skinledger::platform

@@ -9,7 +9,7 @@
 #include "platform/proxy_list.hpp"
 #include "platform/win32/wide_text.hpp"
 
-namespace platform {
+namespace skinledger::platform {
 
 using win32::narrow;
 
@@ -133,4 +133,4 @@ std::optional<ProxyEndpoint> systemProxySettings(const std::string& targetUrl) {
     return machineSettings(host).proxy;
 }
 
-} // namespace platform
+} // namespace skinledger::platform

@@ -1,10 +1,10 @@
 // TLS on Windows: Schannel, which checks certificate revocation by default.
 #include "platform/platform.hpp"
 
-namespace platform {
+namespace skinledger::platform {
 
 bool tlsChecksRevocation() {
     return true;
 }
 
-} // namespace platform
+} // namespace skinledger::platform

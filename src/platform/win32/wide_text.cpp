@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-namespace platform::win32 {
+namespace skinledger::platform::win32 {
 
 std::wstring widen(std::string_view utf8) {
     if (utf8.empty())
@@ -47,4 +47,4 @@ std::string lastErrorReason() {
     return systemReason(GetLastError());
 }
 
-} // namespace platform::win32
+} // namespace skinledger::platform::win32

@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-namespace platform::win32 {
+namespace skinledger::platform::win32 {
 
 // Invalid UTF-8 becomes U+FFFD rather than failing: a path or message is never silently dropped.
 std::wstring widen(std::string_view utf8);
@@ -15,4 +15,4 @@ std::string narrow(std::wstring_view utf16);
 std::string systemReason(DWORD error);
 std::string lastErrorReason();
 
-} // namespace platform::win32
+} // namespace skinledger::platform::win32

@@ -12,6 +12,8 @@
 #include "platform/platform.hpp"
 #include "platform/win32/wide_text.hpp"
 
+namespace skinledger {
+
 using platform::win32::narrow;
 using platform::win32::widen;
 
@@ -260,3 +262,5 @@ WindowsTempDir::~WindowsTempDir() {
     if (!path.empty())
         removeTree(widen(path));
 }
+
+} // namespace skinledger

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace skinledger {
+
 struct WindowsChildResult {
     unsigned long exitCode = 0;
     std::string out; // standard output, read through a pipe
@@ -51,3 +53,5 @@ struct WindowsTempDir {
     std::string path; // UTF-8
     std::string file(const std::string& name) const { return path + "\\" + name; }
 };
+
+} // namespace skinledger
