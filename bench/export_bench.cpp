@@ -8,8 +8,8 @@
 #include <string>
 #include <xlsxwriter.h>
 
-#include "app/settings.hpp"
-#include "history/tables.hpp"
+#include "common/settings.hpp"
+#include "common/tables.hpp"
 #include "report/profit_export.hpp"
 #include "report/safe_save.hpp"
 #include "report/xlsx_writer.hpp"
@@ -41,7 +41,6 @@ void writeLibxlsxwriterRow(lxw_worksheet* sheet, std::size_t n) {
 // Tables from which the export stage links the same sales and computes the same cells.
 Tables salesTables(std::size_t sales) {
     Tables tables;
-    tables.buffNickname = "bench";
     tables.buffItems.reserve(sales);
     for (std::size_t n = 0; n < sales; ++n) {
         const SaleCells c = saleCells(n);
@@ -108,7 +107,9 @@ void exportStage(benchmark::State& state) {
     const Tables tables = salesTables(static_cast<std::size_t>(state.range(0)));
     Settings settings;
     settings.exchangeRate = sampleExchangeRate;
-    measure(state, [&](std::size_t) { exportReport(tables, settings, outputDirectory()); });
+    measure(state, [&](std::size_t) {
+        exportReport(tables, RunValues{"bench", ""}, settings, outputDirectory());
+    });
 }
 
 BENCHMARK(ourWriter)

@@ -6,9 +6,9 @@
 #include <simdjson.h>
 #include <string_view>
 
-#include "app/settings.hpp"
 #include "app/settings_encoding.hpp"
 #include "app/settings_file.hpp"
+#include "app/settings_reading.hpp"
 
 using namespace skinledger;
 

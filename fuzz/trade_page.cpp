@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         tables.classNames.size() > page.classNames.size())
         std::abort();
     for (const GivenAsset& asset : page.givenAssets)
-        if (lookUp(tables.assetClasses, asset.earlierID).find(':') == std::string::npos)
+        if (valueOrDefault(tables.assetClasses, asset.earlierID).find(':') == std::string::npos)
             std::abort();
     return 0;
 }

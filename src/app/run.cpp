@@ -5,14 +5,15 @@
 #include "app/command_line.hpp"
 #include "app/crash_report.hpp"
 #include "app/diagnostics.hpp"
-#include "app/settings.hpp"
+#include "app/settings_reading.hpp"
 #include "common/console.hpp"
 #include "common/event_log.hpp"
+#include "common/run_values.hpp"
 #include "common/stop.hpp"
+#include "common/tables.hpp"
 #include "common/wait_exit.hpp"
 #include "history/buff_history.hpp"
 #include "history/steam_history.hpp"
-#include "history/tables.hpp"
 #include "platform/platform.hpp"
 #include "report/profit_export.hpp"
 #include "sessions/account_checks.hpp"
@@ -24,7 +25,8 @@ namespace skinledger {
 
 namespace {
 
-// Every stop of a stage ends the run here: its event logged, its message shown, then the prompt.
+// Every stop ends the run here: its event logged, its message shown, then the prompt, or status 1
+// at once for a settings file that cannot be read.
 [[noreturn]] void endRun(const Stop& stop) {
     if (stop.event)
         logEvent(*stop.event);
@@ -32,6 +34,8 @@ namespace {
         printLine(stop.message);
     else
         printText(stop.message);
+    if (!stop.prompts)
+        platform::exitProcess(1);
     waitExit();
 }
 
@@ -63,6 +67,7 @@ int runProgram(const std::vector<std::string>& commandLine, const RunConfig& con
 
     const Endpoints& endpoints = config.endpoints;
     Sessions sessions = makeSessions(endpoints, config.clientSettings);
+    RunValues values;
     Tables tables;
 
     if (!startUp(commandLine.empty() ? "" : commandLine[0], config.fallbackLogDirectory))
@@ -70,16 +75,19 @@ int runProgram(const std::vector<std::string>& commandLine, const RunConfig& con
 
     printBanner();
     const std::string workingDirectory = platform::currentDirectory();
-    const Settings settings = readSettings(workingDirectory);
+    const OrStop<Settings> read = readSettings(workingDirectory);
+    if (const Stop* stop = stopOf(read))
+        endRun(*stop);
+    const Settings& settings = std::get<Settings>(read);
 
     endRunOn(buffCookies(sessions, endpoints));
-    endRunOn(checkBuffAccount(sessions, endpoints, tables));
+    endRunOn(checkBuffAccount(sessions, endpoints, values));
     setProxy(sessions, settings.httpProxy, endpoints);
     endRunOn(steamCookies(sessions, endpoints));
-    endRunOn(checkSteamAccount(sessions, endpoints, tables));
+    endRunOn(checkSteamAccount(sessions, endpoints, values));
     endRunOn(buffHistory(sessions, settings, endpoints, tables));
-    endRunOn(steamHistory(sessions, settings, endpoints, tables));
-    exportReport(tables, settings, workingDirectory);
+    endRunOn(steamHistory(sessions, settings, endpoints, values, tables));
+    exportReport(tables, values, settings, workingDirectory);
     waitExit();
 }
 

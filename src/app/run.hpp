@@ -26,8 +26,8 @@ RunConfig shippedConfig();
 bool startUp(const std::string& firstArgument, const std::string& fallbackLogDirectory);
 
 // Runs the whole program from its command line (the program as invoked first, UTF-8). Returns the
-// status for an answer to the arguments and for a start-up failure (1); every other end goes
-// through waitExit.
+// status for an answer to the arguments and for a start-up failure (1); a settings file that
+// cannot be read ends the process with status 1, and every other end goes through waitExit.
 int runProgram(const std::vector<std::string>& commandLine, const RunConfig& config);
 
 } // namespace skinledger

@@ -14,6 +14,8 @@ struct Stop {
     std::string message;
     bool endsLine = true;       // false: the prompt follows on the same line
     std::optional<Event> event; // logged before the message is printed
+    // false: the process ends with status 1 right after the message, without the prompt
+    bool prompts = true;
     bool operator==(const Stop&) const = default;
 };
 

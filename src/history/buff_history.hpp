@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/settings.hpp"
+#include "common/settings.hpp"
 #include "common/stop.hpp"
-#include "history/tables.hpp"
+#include "common/tables.hpp"
 #include "sessions/sessions.hpp"
 
 namespace skinledger {

@@ -108,9 +108,9 @@ bool recordPurchases(const PurchasePage& page, const Settings& settings, Tables&
 }
 
 MaybeStop steamHistory(Sessions& sessions, const Settings& settings, const Endpoints& endpoints,
-                       Tables& tables) {
+                       const RunValues& values, Tables& tables) {
     printLine("开始获取steam数据");
-    if (MaybeStop stop = tradeHistory(sessions, settings, endpoints, tables))
+    if (MaybeStop stop = tradeHistory(sessions, settings, endpoints, values, tables))
         return stop;
     std::int64_t reportedTotal = 0;
     for (std::int64_t pageNumber = 1, offset = 0;; ++pageNumber) {

@@ -7,10 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "app/settings.hpp"
 #include "common/point_in_time.hpp"
+#include "common/run_values.hpp"
+#include "common/settings.hpp"
 #include "common/stop.hpp"
-#include "history/tables.hpp"
+#include "common/tables.hpp"
 #include "sessions/sessions.hpp"
 
 namespace skinledger {
@@ -41,6 +42,6 @@ OrStop<PurchasePage> readPurchasePage(std::string_view body);
 // which includes a page without purchases.
 bool recordPurchases(const PurchasePage& page, const Settings& settings, Tables& tables);
 MaybeStop steamHistory(Sessions& sessions, const Settings& settings, const Endpoints& endpoints,
-                       Tables& tables);
+                       const RunValues& values, Tables& tables);
 
 } // namespace skinledger

@@ -98,7 +98,7 @@ void recordTradePage(const TradePage& page, Tables& tables) {
 }
 
 MaybeStop tradeHistory(Sessions& sessions, const Settings& settings, const Endpoints& endpoints,
-                       Tables& tables) {
+                       const RunValues& values, Tables& tables) {
     TradeCursor cursor{platform::now().seconds, "0"};
     for (int pageNum = 1;; ++pageNum) {
         PointInTime cursorPoint;
@@ -109,9 +109,9 @@ MaybeStop tradeHistory(Sessions& sessions, const Settings& settings, const Endpo
         printLine(formatText("开始获取steam 第%d页交易历史数据 交易时间是在%s之前", pageNum,
                              formatDateTime(cursorPoint, ':').c_str()));
         Response response = get(sessions.steamClient,
-                                tradeHistoryUrl(endpoints, cursor, tables.steamApiKey), nullptr, 3);
+                                tradeHistoryUrl(endpoints, cursor, values.steamApiKey), nullptr, 3);
         if (!response.error.empty())
-            return failedSteamRequest(errorEvent, maskKeyIn(response.error, tables.steamApiKey));
+            return failedSteamRequest(errorEvent, maskKeyIn(response.error, values.steamApiKey));
         OrStop<TradePage> read = readTradePage(response.body);
         if (const Stop* stop = stopOf(read))
             return *stop;

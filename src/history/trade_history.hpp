@@ -7,9 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/settings.hpp"
+#include "common/run_values.hpp"
+#include "common/settings.hpp"
 #include "common/stop.hpp"
-#include "history/tables.hpp"
+#include "common/tables.hpp"
 #include "sessions/sessions.hpp"
 
 namespace skinledger {
@@ -53,6 +54,6 @@ OrStop<TradePage> readTradePage(std::string_view body);
 // The page's given assets and class names, written to the tables in page order.
 void recordTradePage(const TradePage& page, Tables& tables);
 MaybeStop tradeHistory(Sessions& sessions, const Settings& settings, const Endpoints& endpoints,
-                       Tables& tables);
+                       const RunValues& values, Tables& tables);
 
 } // namespace skinledger

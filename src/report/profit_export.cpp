@@ -127,9 +127,10 @@ std::string workbookFileName(std::string_view nickname, const PointInTime& local
 
 ProfitRow linkSale(const BuffItem& sale, const Tables& tables, double exchangeRate) {
     ProfitRow row;
-    row.secondAssetID = lookUp(tables.tradedAssets, sale.assetID);
-    row.purchasePrice = lookUp(tables.purchasePrices, row.secondAssetID);
-    row.englishName = lookUp(tables.classNames, lookUp(tables.assetClasses, sale.assetID));
+    row.secondAssetID = valueOrDefault(tables.tradedAssets, sale.assetID);
+    row.purchasePrice = valueOrDefault(tables.purchasePrices, row.secondAssetID);
+    row.englishName =
+        valueOrDefault(tables.classNames, valueOrDefault(tables.assetClasses, sale.assetID));
     if (row.englishName.empty() || row.purchasePrice == 0)
         return row;
     // BUFF takes its two fees one after the other; one combined factor would round differently.
@@ -148,9 +149,9 @@ ProfitRow linkSale(const BuffItem& sale, const Tables& tables, double exchangeRa
     return row;
 }
 
-void exportReport(const Tables& tables, const Settings& settings,
+void exportReport(const Tables& tables, const RunValues& values, const Settings& settings,
                   const std::string& workingDirectory) {
-    const std::string fileName = workbookFileName(tables.buffNickname, localNow());
+    const std::string fileName = workbookFileName(values.buffNickname, localNow());
     printLine("开始导出利润报表，文件名为" + fileName);
     // Running out of memory on a huge history ends this stage, not the run.
     try {

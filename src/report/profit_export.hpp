@@ -5,9 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/settings.hpp"
 #include "common/point_in_time.hpp"
-#include "history/tables.hpp"
+#include "common/run_values.hpp"
+#include "common/settings.hpp"
+#include "common/tables.hpp"
 
 namespace skinledger {
 
@@ -52,7 +53,7 @@ struct ProfitRow {
 ProfitRow linkSale(const BuffItem& sale, const Tables& tables, double exchangeRate);
 
 // The workbook stage (named "export" by its users; that word is reserved in C++).
-void exportReport(const Tables& tables, const Settings& settings,
+void exportReport(const Tables& tables, const RunValues& values, const Settings& settings,
                   const std::string& workingDirectory);
 
 } // namespace skinledger

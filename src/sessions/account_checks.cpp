@@ -68,7 +68,7 @@ std::string shownBody(std::string_view body) {
     return shown + "...(内容过长，共" + std::to_string(body.size()) + "字节，只显示开头64KiB)";
 }
 
-MaybeStop checkBuffAccount(Sessions& sessions, const Endpoints& endpoints, Tables& tables) {
+MaybeStop checkBuffAccount(Sessions& sessions, const Endpoints& endpoints, RunValues& values) {
     const Response response =
         get(sessions.buffClient, endpoints.buffOrigin + "/account/api/user/info",
             &sessions.buffHeaders);
@@ -76,13 +76,13 @@ MaybeStop checkBuffAccount(Sessions& sessions, const Endpoints& endpoints, Table
     // A number passes as well as a string: its text form is its literal.
     if (textForm(jsonAt(answer.root, "data.id")).empty())
         return noBuffAccount(response);
-    tables.buffNickname = stringContent(jsonAt(answer.root, "data.nickname"));
+    values.buffNickname = stringContent(jsonAt(answer.root, "data.nickname"));
     const std::string mobile = stringContent(jsonAt(answer.root, "data.mobile"));
-    printLine("buff账号信息 昵称: " + tables.buffNickname + " 手机号: " + mobile);
+    printLine("buff账号信息 昵称: " + values.buffNickname + " 手机号: " + mobile);
     return std::nullopt;
 }
 
-MaybeStop checkSteamAccount(Sessions& sessions, const Endpoints& endpoints, Tables& tables) {
+MaybeStop checkSteamAccount(Sessions& sessions, const Endpoints& endpoints, RunValues& values) {
     const Response response =
         get(sessions.steamClient, endpoints.steamCommunityOrigin + "/dev/apikey",
             &sessions.steamHeaders);
@@ -91,10 +91,10 @@ MaybeStop checkSteamAccount(Sessions& sessions, const Endpoints& endpoints, Tabl
     const std::string nickname = getText(root, "//span[@id=\"account_pulldown\"]");
     const std::string accountName = getText(root, "//span[@class=\"persona online\"]");
     const std::string keyParagraph = getText(root, "//div[@id=\"bodyContents_ex\"]/p");
-    tables.steamApiKey = apiKeyOf(keyParagraph);
+    values.steamApiKey = apiKeyOf(keyParagraph);
     // From here on every page, error text and crash report shows the key masked too.
-    setSecretForMasking(tables.steamApiKey);
-    const std::string& key = tables.steamApiKey;
+    setSecretForMasking(values.steamApiKey);
+    const std::string& key = values.steamApiKey;
     if (accountName.empty() || key.empty())
         return noSteamAccount(response);
     // Names come from the same page as the key, so they are masked like the page.

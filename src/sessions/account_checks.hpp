@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/run_values.hpp"
 #include "common/stop.hpp"
-#include "history/tables.hpp"
 #include "sessions/sessions.hpp"
 
 namespace skinledger {
@@ -18,7 +18,7 @@ std::string apiKeyOf(std::string_view paragraph);
 // 64 KiB with a note of its whole size.
 std::string shownBody(std::string_view body);
 
-MaybeStop checkBuffAccount(Sessions& sessions, const Endpoints& endpoints, Tables& tables);
-MaybeStop checkSteamAccount(Sessions& sessions, const Endpoints& endpoints, Tables& tables);
+MaybeStop checkBuffAccount(Sessions& sessions, const Endpoints& endpoints, RunValues& values);
+MaybeStop checkSteamAccount(Sessions& sessions, const Endpoints& endpoints, RunValues& values);
 
 } // namespace skinledger

@@ -103,7 +103,7 @@ MaybeStop steamCookies(Sessions& sessions, const Endpoints& endpoints) {
         if (cookie.name == "sessionid")
             sessionID = cookie.value;
     sessions.steamClient.jar = makeFileJar(cookies, endpoints.steamCommunityOrigin);
-    // No line feed: the prompt of waitExit follows on the same line.
+    // No line feed: the closing prompt follows on the same line.
     if (!sessionID || sessionID->empty())
         return Stop{"steam cookies sessionID为空，请确保cookies正确", false};
     return std::nullopt;

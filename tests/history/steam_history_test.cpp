@@ -62,9 +62,9 @@ TEST(SteamPage, RecordsEveryPurchaseAndTellsWhetherAllAreOlder) {
             << c.steamStart;
         // Recorded whatever the answer; the repeated member name counts once, with its first value.
         EXPECT_EQ(tables.purchasePrices.size(), 3u);
-        EXPECT_EQ(lookUp(tables.purchasePrices, "29000000001"), 11.5); // (1000 + 150) / 100
-        EXPECT_EQ(lookUp(tables.purchasePrices, "29000000002"), 0.99);
-        EXPECT_EQ(lookUp(tables.purchasePrices, ""), 0.06);
+        EXPECT_EQ(valueOrDefault(tables.purchasePrices, "29000000001"), 11.5); // (1000 + 150) / 100
+        EXPECT_EQ(valueOrDefault(tables.purchasePrices, "29000000002"), 0.99);
+        EXPECT_EQ(valueOrDefault(tables.purchasePrices, ""), 0.06);
         EXPECT_EQ(tables.purchaseTotal, 45 + 1150 + 99 + 6);
     }
 }
@@ -213,10 +213,10 @@ TEST(SteamHistory, PagesByOffsetUntilTheReportedTotal) {
         FakeSites fake({.scenario = dir.path});
         Sessions sessions = makeSessions(fake.endpoints, fake.clientSettings());
         Tables tables;
-        tables.steamApiKey = "0123456789ABCDEF0123456789ABCDEF";
+        const RunValues values{"", "0123456789ABCDEF0123456789ABCDEF"};
 
         testing::internal::CaptureStdout();
-        steamHistory(sessions, startingAt(1600000000), fake.endpoints, tables);
+        steamHistory(sessions, startingAt(1600000000), fake.endpoints, values, tables);
         const std::string console = testing::internal::GetCapturedStdout();
 
         EXPECT_TRUE(console.starts_with("开始获取steam数据\n开始获取steam 第1页交易历史数据"))
@@ -229,7 +229,7 @@ TEST(SteamHistory, PagesByOffsetUntilTheReportedTotal) {
         for (int offset : c.offsets)
             expected.push_back(purchaseTarget(offset));
         EXPECT_EQ(targets, expected) << c.totalCount;
-        EXPECT_EQ(lookUp(tables.purchasePrices, std::to_string(c.offsets.back())), 11.5);
+        EXPECT_EQ(valueOrDefault(tables.purchasePrices, std::to_string(c.offsets.back())), 11.5);
     }
 }
 

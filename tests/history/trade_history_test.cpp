@@ -13,6 +13,9 @@ namespace skinledger {
 
 namespace {
 
+// The run values of a user whose key the account check has read.
+const RunValues withKey{"", "KEY0123456789"};
+
 std::string fixture(const char* name) {
     return readTextFile(std::string(SKINLEDGER_TESTS_DIR "/fixtures/history/") + name);
 }
@@ -56,7 +59,7 @@ TEST(ReadTradePage, RecordsGivenAssetsAndDescriptions) {
         {&Tables::classNames, ":", "a description without ids"},
     };
     for (const Entry& e : entries)
-        EXPECT_EQ(lookUp(tables.*e.table, e.key), e.value) << e.key;
+        EXPECT_EQ(valueOrDefault(tables.*e.table, e.key), e.value) << e.key;
     // Nothing else: the assets the user received add no entry.
     EXPECT_EQ(tables.tradedAssets.size(), 4u);
     EXPECT_EQ(tables.assetClasses.size(), 6u);
@@ -197,12 +200,11 @@ TEST(TradeHistory, EndsOnTheSteamStartTheFlagOrAnEmptyPage) {
         FakeSites fake({.scenario = dir.path});
         Sessions sessions = makeSessions(fake.endpoints, fake.clientSettings());
         Tables tables;
-        tables.steamApiKey = "KEY0123456789";
         Settings settings;
         settings.steamStart = parseLocalTime(c.steamStart).value();
 
         testing::internal::CaptureStdout();
-        const MaybeStop stop = tradeHistory(sessions, settings, fake.endpoints, tables);
+        const MaybeStop stop = tradeHistory(sessions, settings, fake.endpoints, withKey, tables);
         const std::string console = testing::internal::GetCapturedStdout();
 
         EXPECT_EQ(stop, std::nullopt) << c.name;
@@ -243,11 +245,10 @@ struct TradePages {
     }
     MaybeStop read() {
         Sessions sessions = makeSessions(fake->endpoints, fake->clientSettings());
-        tables.steamApiKey = "KEY0123456789";
         Settings settings;
         settings.steamStart = parseLocalTime("2021-01-01 00:00:00").value();
         testing::internal::CaptureStdout();
-        MaybeStop stop = tradeHistory(sessions, settings, fake->endpoints, tables);
+        MaybeStop stop = tradeHistory(sessions, settings, fake->endpoints, withKey, tables);
         testing::internal::GetCapturedStdout();
         return stop;
     }
@@ -310,11 +311,10 @@ TEST(TradeHistory, AnAnswerThatIsNoTradeHistoryStopsWithoutARetry) {
         FakeSites fake({.scenario = dir.path});
         Sessions sessions = makeSessions(fake.endpoints, fake.clientSettings());
         Tables tables;
-        tables.steamApiKey = "KEY0123456789";
         Settings settings;
         settings.steamStart = parseLocalTime("2021-01-01 00:00:00").value();
         testing::internal::CaptureStdout();
-        const MaybeStop stop = tradeHistory(sessions, settings, fake.endpoints, tables);
+        const MaybeStop stop = tradeHistory(sessions, settings, fake.endpoints, withKey, tables);
         testing::internal::GetCapturedStdout();
         EXPECT_EQ(stop, c.stop) << c.route;
         EXPECT_EQ(fake.requestsTo("api").size(), 1u) << c.route;

@@ -203,13 +203,14 @@ struct ExportOutcome {
     std::vector<std::string> files; // what the working directory holds afterwards
 };
 
-ExportOutcome runExport(const Tables& tables, double exchangeRate, const std::string& directory) {
+ExportOutcome runExport(const Tables& tables, double exchangeRate, const std::string& directory,
+                        const std::string& nickname = "") {
     ExportOutcome outcome;
     setEventSink([&](std::string_view line) { outcome.events.emplace_back(line); });
     Settings settings;
     settings.exchangeRate = exchangeRate;
     testing::internal::CaptureStdout();
-    exportReport(tables, settings, directory);
+    exportReport(tables, RunValues{nickname, ""}, settings, directory);
     outcome.printed = testing::internal::GetCapturedStdout();
     setEventSink(nullptr);
     if (std::filesystem::is_directory(directory))
@@ -232,13 +233,13 @@ std::string countLine(std::size_t sales) {
 
 TEST(ExportReport, OneRowPerSaleLinkedOrNot) {
     Tables tables = linkedTables(12.34);
-    tables.buffNickname = "卖家/a\\b:c";
+    const std::string nickname = "卖家/a\\b:c";
     tables.buffItems = {
         {"B", 100, "AK-47 | 红线", "2023-02-22 12:34:56", "https://buff.example/goods/1"},
         {"C", 20, "贴纸", "2023-02-21 01:02:03", "https://buff.example/goods/2"},
     };
     TempDir dir;
-    ExportOutcome outcome = runExport(tables, 6.5, dir.path);
+    ExportOutcome outcome = runExport(tables, 6.5, dir.path, nickname);
 
     ASSERT_EQ(outcome.files.size(), 1u);
     const std::string& name = outcome.files[0];
@@ -302,9 +303,8 @@ TEST(ExportReport, NamesLongerThan207BytesAreRefusedBeforeAnythingIsWritten) {
     const Case cases[] = {{wide + "ab", true}, {wide + "abc", false}};
     for (const Case& c : cases) {
         Tables tables;
-        tables.buffNickname = c.nickname;
         TempDir dir;
-        ExportOutcome outcome = runExport(tables, 7, dir.path);
+        ExportOutcome outcome = runExport(tables, 7, dir.path, c.nickname);
         EXPECT_EQ(outcome.files.size(), c.written ? 1u : 0u) << c.nickname.size();
         const std::string refusal = "file path length exceeds maximum limit\n";
         EXPECT_EQ(outcome.printed.ends_with(countLine(0) + refusal), !c.written) << outcome.printed;
@@ -313,10 +313,9 @@ TEST(ExportReport, NamesLongerThan207BytesAreRefusedBeforeAnythingIsWritten) {
 
 TEST(ExportReport, ASaveThatCannotOpenItsFileSaysSo) {
     Tables tables;
-    tables.buffNickname = "nick";
     TempDir dir;
     const std::string missing = dir.file("missing");
-    ExportOutcome outcome = runExport(tables, 7, missing);
+    ExportOutcome outcome = runExport(tables, 7, missing, "nick");
     std::smatch name;
     ASSERT_TRUE(std::regex_search(outcome.printed, name, std::regex("文件名为(nick [^\n]*)\n")))
         << outcome.printed;
@@ -330,12 +329,11 @@ TEST(ExportReport, AFileThatCannotBeReplacedIsReportedAsNotOpened) {
     // A directory standing where the workbook goes cannot be replaced by it; one for this second
     // and the next two, whichever the stage's clock reads.
     Tables tables;
-    tables.buffNickname = "nick";
     TempDir dir;
     PointInTime time = localNow();
     for (int later = 0; later < 3; ++later, ++time.seconds)
         std::filesystem::create_directories(dir.file(workbookFileName("nick", time)) + "/inside");
-    ExportOutcome outcome = runExport(tables, 7, dir.path);
+    ExportOutcome outcome = runExport(tables, 7, dir.path, "nick");
     std::smatch name;
     ASSERT_TRUE(std::regex_search(outcome.printed, name, std::regex("文件名为(nick [^\n]*)\n")))
         << outcome.printed;

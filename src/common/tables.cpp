@@ -1,14 +1,14 @@
 // Look-ups that never insert: an absent key reads as the empty text or 0.
-#include "history/tables.hpp"
+#include "common/tables.hpp"
 
 namespace skinledger {
 
-std::string lookUp(const TextTable& table, std::string_view key) {
+std::string valueOrDefault(const TextTable& table, std::string_view key) {
     auto found = table.find(key);
     return found == table.end() ? std::string() : found->second;
 }
 
-double lookUp(const RealTable& table, std::string_view key) {
+double valueOrDefault(const RealTable& table, std::string_view key) {
     auto found = table.find(key);
     return found == table.end() ? 0.0 : found->second;
 }

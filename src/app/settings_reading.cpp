@@ -1,18 +1,15 @@
-// Reading the six settings from the file's values, checking them, and stopping the run when the
-// file or a setting is unusable.
-#include "app/settings.hpp"
+// Reading the six settings from the file's values, checking them, and the stop when the file or a
+// setting is unusable.
+#include "app/settings_reading.hpp"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 
-#include "common/console.hpp"
 #include "common/event_log.hpp"
 #include "common/number_format.hpp"
 #include "common/parse_local_time.hpp"
-#include "common/wait_exit.hpp"
-#include "platform/platform.hpp"
 
 namespace skinledger {
 
@@ -100,7 +97,8 @@ std::string sixDecimals(double value) {
     return text;
 }
 
-const YamlValue& lookUp(const SettingValues& values, const std::string& lowerCaseKey) {
+// The value written for a setting, or the missing value when the file does not name it.
+const YamlValue& settingValue(const SettingValues& values, const std::string& lowerCaseKey) {
     static const YamlValue missing;
     auto found = values.find(lowerCaseKey);
     return found == values.end() ? missing : found->second;
@@ -109,7 +107,7 @@ const YamlValue& lookUp(const SettingValues& values, const std::string& lowerCas
 // The date setting as a point in time, or the message naming its text when that is no date.
 std::optional<std::string> readDate(const SettingValues& values, const std::string& key,
                                     const char* label, PointInTime& into) {
-    const auto setting = dateSetting(lookUp(values, key));
+    const auto setting = dateSetting(settingValue(values, key));
     if (const auto* instant = std::get_if<PointInTime>(&setting)) {
         into = *instant;
         return std::nullopt;
@@ -122,10 +120,9 @@ std::optional<std::string> readDate(const SettingValues& values, const std::stri
     return std::nullopt;
 }
 
-[[noreturn]] void stopOnUnreadableFile(const std::string& error) {
-    logEvent(LogLevel::error, {{"error", error}}, "read config.txt error");
-    printLine("解析配置文件出错: " + error);
-    platform::exitProcess(1);
+Stop unreadableFile(const std::string& error) {
+    return Stop{"解析配置文件出错: " + error, true,
+                Event{LogLevel::error, {{"error", error}}, "read config.txt error"}, false};
 }
 
 } // namespace
@@ -166,9 +163,9 @@ std::variant<std::string, PointInTime> dateSetting(const YamlValue& value) {
 }
 
 std::optional<std::string> checkSettings(const SettingValues& values, Settings& settings) {
-    settings.exchangeRate = realSetting(lookUp(values, "exchangerate"));
-    settings.interval = integerSetting(lookUp(values, "interval"));
-    settings.httpProxy = integerSetting(lookUp(values, "httpproxy"));
+    settings.exchangeRate = realSetting(settingValue(values, "exchangerate"));
+    settings.interval = integerSetting(settingValue(values, "interval"));
+    settings.httpProxy = integerSetting(settingValue(values, "httpproxy"));
     // Written as "!(rate > 0)" a rate that is not a number would stop the run; it passes.
     if (settings.exchangeRate <= 0)
         return "卡价: " + sixDecimals(settings.exchangeRate) + " 不能小于等于0";
@@ -182,15 +179,13 @@ std::optional<std::string> checkSettings(const SettingValues& values, Settings& 
     return readDate(values, "steamstart", "steam交易记录的开如时间", settings.steamStart);
 }
 
-Settings readSettings(const std::string& workingDirectory) {
+OrStop<Settings> readSettings(const std::string& workingDirectory) {
     const SettingsFile file = loadSettingsFile(workingDirectory);
     if (!file.error.empty())
-        stopOnUnreadableFile(file.error);
+        return unreadableFile(file.error);
     Settings settings;
-    if (auto stop = checkSettings(file.values, settings)) {
-        printLine(*stop);
-        waitExit();
-    }
+    if (auto failed = checkSettings(file.values, settings))
+        return Stop{*failed};
     return settings;
 }
 

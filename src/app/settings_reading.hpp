@@ -1,4 +1,4 @@
-// The six settings of a run, read once from the settings file and never changed afterwards.
+// Reading the six settings from the settings file's values and checking them.
 #pragma once
 
 #include <cstdint>
@@ -8,17 +8,10 @@
 
 #include "app/settings_file.hpp"
 #include "common/point_in_time.hpp"
+#include "common/settings.hpp"
+#include "common/stop.hpp"
 
 namespace skinledger {
-
-struct Settings {
-    double exchangeRate = 0;
-    std::int64_t interval = 0;
-    std::int64_t httpProxy = 0;
-    PointInTime buffStart;
-    PointInTime buffEnd;
-    PointInTime steamStart;
-};
 
 // How each kind of value reads as the real setting, as an integer setting, and as a date
 // setting (its text, or the instant of a YAML timestamp).
@@ -31,7 +24,8 @@ std::variant<std::string, PointInTime> dateSetting(const YamlValue& value);
 std::optional<std::string> checkSettings(const SettingValues& values, Settings& settings);
 
 // Finds, reads and checks the settings file in the working directory. A file that cannot be
-// found, read or parsed ends the process with status 1; a failed check ends it through waitExit.
-Settings readSettings(const std::string& workingDirectory);
+// found, read or parsed is a stop that ends the process at once with status 1 (logged); a failed
+// check is a stop that ends the run through the prompt (not logged).
+OrStop<Settings> readSettings(const std::string& workingDirectory);
 
 } // namespace skinledger

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 
-#include "app/settings.hpp"
+#include "app/settings_reading.hpp"
 #include "support/child_process.hpp"
 #include "support/isolated_run.hpp"
 #include "support/scoped_time_zone.hpp"

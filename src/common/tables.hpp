@@ -1,4 +1,4 @@
-// The collected tables and run values: the only memory the stages of a run share.
+// The collected tables: what the history stages record and the report follows, sale by sale.
 #pragma once
 
 #include <cstdint>
@@ -36,12 +36,10 @@ struct Tables {
     TextTable classNames;     // class key -> English market hash name
     RealTable purchasePrices; // new asset id of a market purchase -> price paid, currency units
     std::int64_t purchaseTotal = 0; // cents
-    std::string buffNickname;
-    std::string steamApiKey;
 };
 
 // The value at a key, or "" / 0 when absent; never inserts.
-std::string lookUp(const TextTable& table, std::string_view key);
-double lookUp(const RealTable& table, std::string_view key);
+std::string valueOrDefault(const TextTable& table, std::string_view key);
+double valueOrDefault(const RealTable& table, std::string_view key);
 
 } // namespace skinledger
