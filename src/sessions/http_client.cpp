@@ -11,7 +11,7 @@
 #include "common/ascii.hpp"
 #include "platform/platform.hpp"
 #include "platform/proxy_list.hpp"
-#include "sessions/proxy_choice.hpp"
+#include "sessions/environment_proxy.hpp"
 #include "sessions/url_parts.hpp"
 
 namespace skinledger {

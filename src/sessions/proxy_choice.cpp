@@ -1,55 +1,17 @@
-// setProxy and the system proxy lookup behind it; the environment's proxy for every request.
+// setProxy and the system proxy lookup behind it.
 #include "sessions/proxy_choice.hpp"
 
-#include <cstdlib>
-#include <string_view>
-
-#include "common/ascii.hpp"
 #include "common/console.hpp"
 #include "platform/proxy_list.hpp"
+#include "sessions/environment_proxy.hpp"
 #include "sessions/url_parts.hpp"
 
 namespace skinledger {
 
-namespace {
-
-std::string trimmedVariable(const char* name) {
-    const char* value = std::getenv(name);
-    return std::string(trimBlanks(value == nullptr ? "" : value));
-}
-
-// The first of the two variables that holds more than white space.
-std::string firstSet(const char* upper, const char* lower) {
-    std::string value = trimmedVariable(upper);
-    return value.empty() ? trimmedVariable(lower) : value;
-}
-
-bool exempted(const UrlParts& target) {
-    return platform::matchesNoProxy(trimmedVariable("NO_PROXY"), target.host, target.port) ||
-           platform::matchesNoProxy(trimmedVariable("no_proxy"), target.host, target.port);
-}
-
-std::string proxyVariable(const UrlParts& target) {
-    return target.scheme == "https" ? firstSet("HTTPS_PROXY", "https_proxy")
-                                    : firstSet("HTTP_PROXY", "http_proxy");
-}
-
-} // namespace
-
-std::string environmentProxy(const std::string& targetUrl) {
-    std::optional<UrlParts> target = parseUrl(targetUrl);
-    if (!target)
-        return {};
-    std::string proxy = proxyVariable(*target);
-    if (proxy.empty() || exempted(*target))
-        return {};
-    return proxy;
-}
-
 std::optional<platform::ProxyEndpoint> systemProxyLookup(const std::string& targetUrl) {
     std::optional<UrlParts> target = parseUrl(targetUrl);
-    std::string value = firstSet("HTTP_PROXY", "http_proxy");
-    if (!value.empty() && target && !exempted(*target))
+    std::string value = httpProxyVariable();
+    if (!value.empty() && target && !exemptedFromProxy(*target))
         if (auto found = platform::parseProxyAddress(value, platform::lookupDefaultProxyPort))
             return found;
     return platform::systemProxySettings(targetUrl);

@@ -1,5 +1,4 @@
-// The proxy of the Steam client, chosen from the httpProxy setting, and the proxy that the
-// standard environment variables name for an address.
+// The proxy of the Steam client, chosen from the httpProxy setting.
 #pragma once
 
 #include <cstdint>
@@ -11,11 +10,6 @@
 #include "sessions/sessions.hpp"
 
 namespace skinledger {
-
-// The proxy the environment names for the address, as written there (HTTPS_PROXY/https_proxy
-// for https, HTTP_PROXY/http_proxy otherwise), or "" when none applies or NO_PROXY/no_proxy
-// exempts the host.
-std::string environmentProxy(const std::string& targetUrl);
 
 // HTTP_PROXY/http_proxy with NO_PROXY/no_proxy, then the system's own settings; credentials
 // dropped.

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "sessions/environment_proxy.hpp"
 #include "support/fake_sites.hpp"
 
 namespace skinledger {
