@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "common/text_encoding.hpp"
+#include "common/utf8.hpp"
 
 namespace skinledger {
 
@@ -20,31 +21,6 @@ std::string hexByte(unsigned char byte) {
 
 std::string atLine(int line, const std::string& what) {
     return "line " + std::to_string(line) + ": " + what;
-}
-
-// The code point that starts at `at` in strict UTF-8 (no overlong forms, no surrogates), and the
-// position after it.
-std::optional<char32_t> nextUtf8(std::string_view text, std::size_t& at) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    std::size_t length = lead < 0x80                    ? 1
-                         : lead >= 0xC2 && lead <= 0xDF ? 2
-                         : lead >= 0xE0 && lead <= 0xEF ? 3
-                         : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                        : 0;
-    if (length == 0 || at + length > text.size())
-        return std::nullopt;
-    char32_t code = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[at + i]);
-        if ((next & 0xC0) != 0x80)
-            return std::nullopt;
-        code = code << 6 | (next & 0x3F);
-    }
-    static constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-        return std::nullopt;
-    at += length;
-    return code;
 }
 
 // The characters YAML allows in a stream.
@@ -63,13 +39,13 @@ std::string notPrintable(char32_t code) {
 std::string checkUtf8(std::string_view text) {
     int line = 1;
     for (std::size_t at = 0; at < text.size();) {
-        const std::size_t start = at;
-        const auto code = nextUtf8(text, at);
-        if (!code)
-            return atLine(line, "invalid UTF-8 byte " + hexByte(text[start]));
-        if (!isPrintable(*code))
-            return atLine(line, notPrintable(*code));
-        line += *code == '\n';
+        const Utf8Character character = decodeUtf8(text, at);
+        if (character.length == 0)
+            return atLine(line, "invalid UTF-8 byte " + hexByte(text[at]));
+        if (!isPrintable(character.code))
+            return atLine(line, notPrintable(character.code));
+        line += character.code == '\n';
+        at += character.length;
     }
     return {};
 }

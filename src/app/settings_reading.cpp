@@ -5,11 +5,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 
 #include "common/event_log.hpp"
 #include "common/number_format.hpp"
 #include "common/parse_local_time.hpp"
+#include "common/saturated_integer.hpp"
 
 namespace skinledger {
 
@@ -66,19 +66,6 @@ std::int64_t integerFromText(std::string_view text) {
     if (magnitude > limit || (!negative && magnitude == limit))
         return 0;
     return static_cast<std::int64_t>(negative ? 0 - magnitude : magnitude);
-}
-
-// Cut toward zero; beyond the 64-bit range the nearest end of it, and 0 for a value that is not
-// a number, where a plain conversion would be undefined.
-std::int64_t integerFromReal(double value) {
-    if (std::isnan(value))
-        return 0;
-    constexpr double limit = 9223372036854775808.0; // 2^63
-    if (value >= limit)
-        return std::numeric_limits<std::int64_t>::max();
-    if (value < -limit)
-        return std::numeric_limits<std::int64_t>::min();
-    return static_cast<std::int64_t>(value);
 }
 
 std::string textOfReal(double value) {
@@ -141,7 +128,7 @@ double realSetting(const YamlValue& value) {
 std::int64_t integerSetting(const YamlValue& value) {
     return std::visit(Overloaded{
                           [](std::int64_t integer) { return integer; },
-                          [](double real) { return integerFromReal(real); },
+                          [](double real) { return saturatedInteger(real); },
                           [](bool truth) { return std::int64_t{truth}; },
                           [](const std::string& text) { return integerFromText(text); },
                           [](const auto&) { return std::int64_t{0}; },

@@ -11,8 +11,7 @@ std::string toLowerAscii(std::string_view text) {
     return result;
 }
 
-std::string_view trimBlanks(std::string_view text) {
-    const std::string_view blanks = " \t\r\n";
+std::string_view trimBlanks(std::string_view text, std::string_view blanks) {
     std::size_t first = text.find_first_not_of(blanks);
     if (first == std::string_view::npos)
         return {};

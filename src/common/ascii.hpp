@@ -7,7 +7,7 @@
 namespace skinledger {
 
 std::string toLowerAscii(std::string_view text);
-// Without spaces, tabs, carriage returns and line feeds at both ends.
-std::string_view trimBlanks(std::string_view text);
+// Without the blanks (spaces, tabs, carriage returns and line feeds unless told) at both ends.
+std::string_view trimBlanks(std::string_view text, std::string_view blanks = " \t\r\n");
 
 } // namespace skinledger

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "common/number_format.hpp"
+#include "common/utf8.hpp"
 
 namespace skinledger {
 
@@ -14,34 +15,6 @@ namespace {
 EventSink& installedSink() {
     static EventSink sink;
     return sink;
-}
-
-// The length of the valid UTF-8 sequence starting at `at`, or 0 when the byte there starts none
-// (overlong forms, surrogates and code points beyond U+10FFFF count as invalid).
-std::size_t validSequenceLength(std::string_view text, std::size_t at) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF; // bounds of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (text.size() - at < length || byte(at + 1) < low || byte(at + 1) > high)
-        return 0;
-    for (std::size_t i = 2; i < length; ++i)
-        if (byte(at + i) < 0x80 || byte(at + i) > 0xBF)
-            return 0;
-    return length;
 }
 
 void appendEscapedAscii(std::string& out, unsigned char byte) {
@@ -80,20 +53,14 @@ void appendEscapedAscii(std::string& out, unsigned char byte) {
 void appendText(std::string& out, std::string_view text) {
     out += '"';
     for (std::size_t at = 0; at < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[at]);
-        if (byte < 0x80) {
-            appendEscapedAscii(out, byte);
-            ++at;
-            continue;
-        }
-        const std::size_t length = validSequenceLength(text, at);
-        if (length == 0) {
+        const Utf8Character character = decodeUtf8(text, at);
+        if (character.length == 0)
             out += "\\ufffd";
-            ++at;
-            continue;
-        }
-        out.append(text.substr(at, length));
-        at += length;
+        else if (character.length == 1)
+            appendEscapedAscii(out, static_cast<unsigned char>(text[at]));
+        else
+            out.append(text.substr(at, character.length));
+        at += character.length == 0 ? 1 : character.length;
     }
     out += '"';
 }

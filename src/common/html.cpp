@@ -4,6 +4,7 @@
 #include <climits>
 #include <libxml/HTMLparser.h>
 #include <libxml/HTMLtree.h>
+#include <libxml/tree.h>
 #include <libxml/xpath.h>
 #include <memory>
 #include <utility>
@@ -58,38 +59,21 @@ std::string_view trimWhiteSpace(std::string_view text) {
     return text;
 }
 
-bool isTextNode(const xmlNode* node) {
-    return node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE;
+// libxml2's own copy of a text, freed with xmlFree.
+std::string ownedText(xmlChar* text) {
+    if (text == nullptr)
+        return {};
+    std::string copy(reinterpret_cast<const char*>(text));
+    xmlFree(text);
+    return copy;
 }
 
-void appendContent(const xmlNode* node, std::string& text) {
-    if (node->content != nullptr)
-        text += reinterpret_cast<const char*>(node->content);
-}
-
-// The node's own text, or the text of its descendants in document order; comments and
-// processing instructions hold none. Walked without recursion, however deep the page nests.
+// The text of the node and its descendants in document order; comments and processing
+// instructions hold none, even when the match is one.
 std::string textContent(const xmlNode* node) {
-    std::string text;
-    if (isTextNode(node)) {
-        appendContent(node, text);
-        return text;
-    }
-    const xmlNode* at = node->children;
-    while (at != nullptr) {
-        if (isTextNode(at))
-            appendContent(at, text);
-        if (at->children != nullptr && at->type != XML_ENTITY_REF_NODE) {
-            at = at->children;
-            continue;
-        }
-        while (at != node && at->next == nullptr)
-            at = at->parent;
-        if (at == node)
-            break;
-        at = at->next;
-    }
-    return text;
+    if (node->type == XML_COMMENT_NODE || node->type == XML_PI_NODE)
+        return {};
+    return ownedText(xmlNodeGetContent(node));
 }
 
 bool isDocument(const xmlNode* node) {
@@ -227,14 +211,8 @@ std::optional<std::string> getNodeAttr(xmlNode* root, const char* expr, const ch
     const xmlNode* match = firstMatch(root, expr);
     if (match == nullptr)
         return std::nullopt;
-    if (match->type != XML_ELEMENT_NODE)
-        return std::string();
     // The parser keeps the first of two equal names, so the first hit is the one written first.
-    for (const xmlAttr* property = match->properties; property != nullptr;
-         property = property->next)
-        if (std::string_view(reinterpret_cast<const char*>(property->name)) == attr)
-            return textContent(reinterpret_cast<const xmlNode*>(property));
-    return std::string();
+    return ownedText(xmlGetProp(match, reinterpret_cast<const xmlChar*>(attr)));
 }
 
 } // namespace skinledger

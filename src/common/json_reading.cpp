@@ -4,13 +4,14 @@
 
 #include <charconv>
 #include <cmath>
-#include <limits>
 #include <optional>
 #include <simdjson.h>
 #include <unordered_set>
 
 #include "common/ascii.hpp"
 #include "common/number_format.hpp"
+#include "common/saturated_integer.hpp"
+#include "common/utf8.hpp"
 
 namespace skinledger {
 
@@ -26,26 +27,6 @@ std::string_view withoutByteOrderMark(std::string_view text) {
     return text.starts_with(bom) ? text.substr(bom.size()) : text;
 }
 
-// Length of the valid UTF-8 sequence at the start of the text, 0 when none starts there.
-std::size_t sequenceLength(std::string_view text) {
-    const auto lead = static_cast<unsigned char>(text[0]);
-    if (lead < 0x80)
-        return 1;
-    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-    if (lead < 0xC2 || lead > 0xF4 || length > text.size())
-        return 0;
-    // The second byte's range rules out overlong forms, surrogates and code points too large.
-    const unsigned low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
-    const unsigned high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
-    const auto second = static_cast<unsigned char>(text[1]);
-    if (second < low || second > high)
-        return 0;
-    for (std::size_t k = 2; k < length; ++k)
-        if ((static_cast<unsigned char>(text[k]) & 0xC0) != 0x80)
-            return 0;
-    return length;
-}
-
 // Every byte that is not part of valid UTF-8 becomes U+FFFD: simdjson refuses a whole document
 // for one bad byte, where a legacy-encoded name or a text cut inside a character should cost
 // no more than that character.
@@ -54,14 +35,14 @@ std::string withValidUtf8(std::string_view text) {
         return std::string(text);
     std::string valid;
     valid.reserve(text.size() + 16);
-    while (!text.empty()) {
-        const std::size_t length = sequenceLength(text);
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = decodeUtf8(text, at).length;
         if (length == 0) {
             valid += "\xEF\xBF\xBD";
-            text.remove_prefix(1);
+            ++at;
         } else {
-            valid += text.substr(0, length);
-            text.remove_prefix(length);
+            valid += text.substr(at, length);
+            at += length;
         }
     }
     return valid;
@@ -129,12 +110,6 @@ bool isJsonBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-std::string_view trimmedToken(std::string_view token) {
-    while (!token.empty() && isJsonBlank(token.back()))
-        token.remove_suffix(1);
-    return token;
-}
-
 // Just past the closing bracket that follows `from` after blanks.
 const char* pastClosingBracket(const char* from) {
     while (isJsonBlank(*from))
@@ -194,7 +169,8 @@ bool readObject(od::value value, JsonValue& out, int depth) {
 
 // A scalar is filled only when it reads completely, so a broken one stays missing.
 bool readScalar(od::value value, od::json_type type, JsonValue& out) {
-    const std::string_view raw = trimmedToken(value.raw_json_token());
+    // The token starts at the value; what trails it up to the next token is blank.
+    const std::string_view raw = trimBlanks(value.raw_json_token());
     JsonValue read;
     read.raw = raw;
     switch (type) {
@@ -248,15 +224,6 @@ bool isIntegerLiteral(std::string_view text) {
     if (text.starts_with('-'))
         text.remove_prefix(1);
     return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
-std::int64_t saturatedInteger(double real) {
-    constexpr double limit = 9223372036854775808.0; // 2^63
-    if (real >= limit)
-        return std::numeric_limits<std::int64_t>::max();
-    if (real <= -limit)
-        return std::numeric_limits<std::int64_t>::min();
-    return static_cast<std::int64_t>(real);
 }
 
 std::int64_t integerOfNumber(const JsonValue& value) {

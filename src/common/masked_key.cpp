@@ -8,6 +8,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "common/utf8.hpp"
+
 namespace skinledger {
 
 namespace {
@@ -15,12 +17,9 @@ namespace {
 constexpr std::size_t shortestCookieValue = 8; // characters
 constexpr std::size_t keyShapeLength = 32;     // hexadecimal characters
 
-bool startsCharacter(char byte) {
-    return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
-}
-
 std::size_t characterCount(std::string_view text) {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), startsCharacter));
+    return text.size() -
+           static_cast<std::size_t>(std::count_if(text.begin(), text.end(), continuesCharacter));
 }
 
 bool isHexDigit(char c) {
@@ -118,7 +117,7 @@ std::string maskKey(std::string_view key) {
     std::size_t kept = key.size();
     std::size_t keptCharacters = 0;
     while (kept > 0 && keptCharacters < 4)
-        if (startsCharacter(key[--kept]))
+        if (!continuesCharacter(key[--kept]))
             ++keptCharacters;
     return std::string(characterCount(key.substr(0, kept)), '*') + std::string(key.substr(kept));
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "common/ascii.hpp"
 #include "common/time_fields.hpp"
 #include "platform/platform.hpp"
 
@@ -13,18 +14,6 @@ namespace {
 
 bool isLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
 }
 
 bool allDigits(std::string_view text) {
@@ -176,7 +165,7 @@ std::optional<PointInTime> digitsOnly(std::string_view digits) {
 } // namespace
 
 std::optional<PointInTime> parseLocalTime(std::string_view text) {
-    text = trimmed(text);
+    text = trimBlanks(text, " \t\n\r\v\f");
     if (text.empty())
         return std::nullopt;
     if (allDigits(text))

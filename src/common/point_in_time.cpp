@@ -1,7 +1,8 @@
-// Points in time: civil-date arithmetic on the proleptic Gregorian calendar, the two written forms
-// the program uses, and instants seen in the computer's local zone.
+// Points in time: civil dates on the proleptic Gregorian calendar (through <chrono>), the two
+// written forms the program uses, and instants seen in the computer's local zone.
 #include "common/point_in_time.hpp"
 
+#include <chrono>
 #include <cstdio>
 
 #include "platform/platform.hpp"
@@ -10,31 +11,11 @@ namespace skinledger {
 
 namespace {
 
-constexpr std::int64_t secondsPerDay = 86400;
+namespace chrono = std::chrono;
 
-std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
-    std::int64_t quotient = a / b;
-    return (a % b != 0 && (a < 0) != (b < 0)) ? quotient - 1 : quotient;
-}
-
-struct CivilDate {
-    std::int64_t year;
-    int month, day;
-};
-
-// Counts in 400-year eras of 146097 days, with years starting in March so that the leap day
-// falls at the end of a year.
-CivilDate civilFromDays(std::int64_t days) {
-    days += 719468;
-    const std::int64_t era = floorDiv(days, 146097);
-    const std::int64_t dayOfEra = days - era * 146097;
-    const std::int64_t yearOfEra =
-        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const std::int64_t shiftedMonth = (5 * dayOfYear + 2) / 153;
-    const int day = static_cast<int>(dayOfYear - (153 * shiftedMonth + 2) / 5 + 1);
-    const int month = static_cast<int>(shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9);
-    return {yearOfEra + era * 400 + (month <= 2 ? 1 : 0), month, day};
+chrono::year_month_day civilDate(std::int64_t year, int month, int day) {
+    return {chrono::year{static_cast<int>(year)}, chrono::month{static_cast<unsigned>(month)},
+            chrono::day{static_cast<unsigned>(day)}};
 }
 
 // The year as four digits at least, with a sign only when before year 0.
@@ -68,25 +49,24 @@ bool operator==(const PointInTime& a, const PointInTime& b) {
 }
 
 CivilTime civilTime(const PointInTime& time) {
-    const std::int64_t local = time.seconds + time.offsetSeconds;
-    const std::int64_t days = floorDiv(local, secondsPerDay);
-    const std::int64_t secondOfDay = local - days * secondsPerDay;
-    const CivilDate date = civilFromDays(days);
-    return {date.year,
-            date.month,
-            date.day,
-            static_cast<int>(secondOfDay / 3600),
-            static_cast<int>(secondOfDay / 60 % 60),
-            static_cast<int>(secondOfDay % 60)};
+    const chrono::sys_seconds local{chrono::seconds{time.seconds + time.offsetSeconds}};
+    const chrono::sys_days day = chrono::floor<chrono::days>(local);
+    const chrono::year_month_day date{day};
+    const chrono::hh_mm_ss clock{local - day};
+    return {static_cast<int>(date.year()),
+            static_cast<int>(static_cast<unsigned>(date.month())),
+            static_cast<int>(static_cast<unsigned>(date.day())),
+            static_cast<int>(clock.hours().count()),
+            static_cast<int>(clock.minutes().count()),
+            static_cast<int>(clock.seconds().count())};
 }
 
 std::int64_t daysFromCivil(std::int64_t year, int month, int day) {
-    year -= month <= 2 ? 1 : 0;
-    const std::int64_t era = floorDiv(year, 400);
-    const std::int64_t yearOfEra = year - era * 400;
-    const std::int64_t dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
-    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + dayOfEra - 719468;
+    return chrono::sys_days{civilDate(year, month, day)}.time_since_epoch().count();
+}
+
+bool isCalendarDay(std::int64_t year, int month, int day) {
+    return civilDate(year, month, day).ok();
 }
 
 std::string formatIsoTime(const PointInTime& time) {

@@ -25,8 +25,11 @@ struct CivilTime {
     int month = 1, day = 1, hour = 0, minute = 0, second = 0;
 };
 CivilTime civilTime(const PointInTime& time);
-// Days since 1970-01-01 of a proleptic Gregorian date, and back.
+// Days since 1970-01-01 of a proleptic Gregorian date; a day past the month's end counts on into
+// the next month. Years lie within +-32767.
 std::int64_t daysFromCivil(std::int64_t year, int month, int day);
+// Whether the day exists in the month, which is 1 to 12 (29 February in leap years only).
+bool isCalendarDay(std::int64_t year, int month, int day);
 
 // "2023-02-22T12:34:56+08:00", or "...Z" for offset zero; no fraction.
 std::string formatIsoTime(const PointInTime& time);

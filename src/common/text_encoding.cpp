@@ -1,6 +1,8 @@
 // Byte-order marks and UTF-16 to UTF-8, shared by the readers of the files a user saves.
 #include "common/text_encoding.hpp"
 
+#include "common/utf8.hpp"
+
 namespace skinledger {
 
 namespace {
@@ -9,18 +11,6 @@ constexpr std::string_view utf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view utf16LittleMark = "\xFF\xFE";
 constexpr std::string_view utf16BigMark = "\xFE\xFF";
 constexpr char32_t replacementCharacter = 0xFFFD;
-
-void appendUtf8(std::string& out, char32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-        return;
-    }
-    const int length = code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
-    static constexpr unsigned char leads[] = {0, 0, 0xC0, 0xE0, 0xF0};
-    out += static_cast<char>(leads[length] | code >> (6 * (length - 1)));
-    for (int shift = 6 * (length - 2); shift >= 0; shift -= 6)
-        out += static_cast<char>(0x80 | (code >> shift & 0x3F));
-}
 
 bool isHighSurrogate(char32_t unit) {
     return unit >= 0xD800 && unit <= 0xDBFF;

@@ -11,15 +11,6 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-bool isLeapYear(std::int64_t year) {
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-int daysInMonth(std::int64_t year, int month) {
-    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && isLeapYear(year) ? 29 : days[month - 1];
-}
-
 // Up to nine digits are kept; further digits are below a nanosecond.
 std::int32_t fractionNanos(std::string_view digits) {
     std::int32_t nanos = 0;
@@ -31,8 +22,8 @@ std::int32_t fractionNanos(std::string_view digits) {
 } // namespace
 
 bool fieldsInRange(const TimeFields& f) {
-    return f.year >= 1 && f.year <= 9999 && f.month >= 1 && f.month <= 12 && f.day >= 1 &&
-           f.day <= daysInMonth(f.year, f.month) && f.hour >= 0 && f.hour <= 23 && f.minute >= 0 &&
+    return f.year >= 1 && f.year <= 9999 && f.month >= 1 && f.month <= 12 &&
+           isCalendarDay(f.year, f.month, f.day) && f.hour >= 0 && f.hour <= 23 && f.minute >= 0 &&
            f.minute <= 59 && f.second >= 0 && f.second <= 59;
 }
 

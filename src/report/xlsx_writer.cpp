@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/number_format.hpp"
+#include "common/utf8.hpp"
 
 namespace skinledger {
 
@@ -144,32 +145,6 @@ void appendCodeEscape(ByteBuffer& out, std::uint32_t code) {
     out.append(std::string_view(escape, 7));
 }
 
-struct Decoded {
-    std::uint32_t code = 0;
-    std::size_t length = 0; // 0 when the bytes are not a UTF-8 sequence
-};
-
-// One well-formed UTF-8 sequence starting at a byte of 0x80 or above (no overlong forms, no
-// surrogates, nothing beyond U+10FFFF).
-Decoded decodeUtf8(std::string_view text, std::size_t at) {
-    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
-    unsigned char lead = byte(0);
-    std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-    if (length == 0 || lead > 0xF4 || text.size() - at < length)
-        return {};
-    std::uint32_t code = lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80)
-            return {};
-        code = (code << 6) | (byte(i) & 0x3F);
-    }
-    bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
-    bool surrogate = code >= 0xD800 && code <= 0xDFFF;
-    if (overlong || surrogate || code > 0x10FFFF)
-        return {};
-    return {code, length};
-}
-
 // Characters XML cannot carry, and a carriage return, which would come back as a line feed.
 bool needsCodeEscape(std::uint32_t code) {
     return (code < 0x20 && code != '\t' && code != '\n') || code == 0xFFFE || code == 0xFFFF;
@@ -177,10 +152,7 @@ bool needsCodeEscape(std::uint32_t code) {
 
 // Whether the character at `at` is written as an _xHHHH_ escape of its own.
 bool writtenAsEscape(std::string_view text, std::size_t at) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    if (lead < 0x80)
-        return needsCodeEscape(lead);
-    const Decoded decoded = decodeUtf8(text, at);
+    const Utf8Character decoded = decodeUtf8(text, at);
     return decoded.length != 0 && needsCodeEscape(decoded.code);
 }
 
@@ -339,7 +311,7 @@ void escapeCellText(ByteBuffer& out, std::string_view text) {
             ++at;
             continue;
         }
-        Decoded decoded = decodeUtf8(text, at);
+        const Utf8Character decoded = decodeUtf8(text, at);
         units += decoded.code >= 0x10000 ? 2 : 1;
         if (units > maxCellTextUnits)
             return;

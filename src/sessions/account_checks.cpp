@@ -6,6 +6,7 @@
 #include "common/html.hpp"
 #include "common/json_reading.hpp"
 #include "common/masked_key.hpp"
+#include "common/utf8.hpp"
 
 namespace skinledger {
 
@@ -13,10 +14,6 @@ namespace {
 
 // An error page can be hundreds of megabytes: shown whole it would flood the console and runLog.
 constexpr std::size_t longestShownBody = 64 * 1024;
-
-bool continuesCharacter(char byte) {
-    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
-}
 
 // The event of a failed check: the answer as shown, and the exchange's error when it failed.
 Event failureEvent(const std::string& shownPage, const Response& response, const char* message) {

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "common/ascii.hpp"
+#include "common/point_in_time.hpp"
 #include "sessions/url_parts.hpp"
 
 namespace skinledger {
@@ -93,15 +94,6 @@ void store(CookieJar& jar, StoredCookie cookie, std::int64_t nowUnix) {
     jar.cookies.push_back(std::move(cookie));
 }
 
-std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const auto yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
 bool isDateDelimiter(char c) {
     const auto u = static_cast<unsigned char>(c);
     return u == 0x09 || (u >= 0x20 && u <= 0x2F) || (u >= 0x3B && u <= 0x40) ||
@@ -178,12 +170,6 @@ void readDateToken(std::string_view token, DateParts& parts) {
         parts.year = leadingNumber(rest, 2, 4);
 }
 
-bool dayExists(int year, int month, int day) {
-    static const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return day >= 1 && day <= lengths[month - 1] + (month == 2 && leap ? 1 : 0);
-}
-
 // RFC 6265 5.1.1, as Unix seconds.
 std::optional<std::int64_t> parseCookieDate(std::string_view text) {
     DateParts parts;
@@ -204,12 +190,10 @@ std::optional<std::int64_t> parseCookieDate(std::string_view text) {
     year += year >= 70 && year <= 99 ? 1900 : year <= 69 ? 2000 : 0;
     const auto [hour, minute, second] = *parts.time;
     if (year < 1601 || hour > 23 || minute > 59 || second > 59 ||
-        !dayExists(year, *parts.month, *parts.day))
+        !isCalendarDay(year, *parts.month, *parts.day))
         return std::nullopt;
-    return daysFromCivil(year, static_cast<unsigned>(*parts.month),
-                         static_cast<unsigned>(*parts.day)) *
-               86400 +
-           hour * 3600 + minute * 60 + second;
+    return daysFromCivil(year, *parts.month, *parts.day) * 86400 + hour * 3600 + minute * 60 +
+           second;
 }
 
 // Max-Age: an optional "-" and digits; a huge value means "never" rather than an overflow.
