@@ -2,6 +2,7 @@
 // back in time until a page holds only purchases older than steamStart.
 #include "history/steam_history.hpp"
 
+#include <cinttypes>
 #include <limits>
 
 #include "common/console.hpp"
@@ -73,8 +74,9 @@ std::int64_t addCents(std::int64_t a, std::int64_t b) {
 
 std::string purchaseHistoryUrl(const Endpoints& endpoints, std::int64_t offset) {
     return endpoints.steamCommunityOrigin +
-           formatText("/market/myhistory/render/?query=&start=%lld&count=%lld&norender=1",
-                      static_cast<long long>(offset), static_cast<long long>(pageSize));
+           formatText("/market/myhistory/render/?query=&start=%" PRId64 "&count=%" PRId64
+                      "&norender=1",
+                      offset, pageSize);
 }
 
 OrStop<PurchasePage> readPurchasePage(std::string_view body) {
@@ -114,8 +116,7 @@ MaybeStop steamHistory(Sessions& sessions, const Settings& settings, const Endpo
         return stop;
     std::int64_t reportedTotal = 0;
     for (std::int64_t pageNumber = 1, offset = 0;; ++pageNumber) {
-        printLine(
-            formatText("开始获取steam第%lld页购买历史数据", static_cast<long long>(pageNumber)));
+        printLine(formatText("开始获取steam第%" PRId64 "页购买历史数据", pageNumber));
         Response response = get(sessions.steamClient, purchaseHistoryUrl(endpoints, offset));
         if (!response.error.empty())
             return failedSteamRequest(errorEvent, response.error);
@@ -131,9 +132,8 @@ MaybeStop steamHistory(Sessions& sessions, const Settings& settings, const Endpo
             break;
         pauseBetweenPages(settings.interval);
     }
-    printLine(formatText("steam历史总记录数是%lld条 总金额$%.2f",
-                         static_cast<long long>(reportedTotal),
-                         static_cast<double>(tables.purchaseTotal) / 100.0));
+    printLine(formatText("steam历史总记录数是%" PRId64 "条 总金额$%.2f", reportedTotal,
+                         tables.purchaseTotal / 100.0));
     return std::nullopt;
 }
 

@@ -1,8 +1,11 @@
-// Splits absolute addresses into scheme, host, port and path.
+// Splits absolute addresses into scheme, host, port and path with libcurl's URL parser, the same
+// that reads the address when the request goes out.
 #include "sessions/url_parts.hpp"
 
 #include <algorithm>
 #include <charconv>
+#include <curl/curl.h>
+#include <memory>
 
 #include "common/ascii.hpp"
 
@@ -17,58 +20,53 @@ bool isIpAddress(std::string_view host) {
 
 namespace {
 
+struct UrlHandleFree {
+    void operator()(CURLU* handle) const { curl_url_cleanup(handle); }
+};
+using UrlHandle = std::unique_ptr<CURLU, UrlHandleFree>;
+
+struct CurlText {
+    char* text = nullptr;
+    CurlText() = default;
+    CurlText(const CurlText&) = delete;
+    CurlText& operator=(const CurlText&) = delete;
+    ~CurlText() { curl_free(text); }
+};
+
+std::optional<std::string> urlPart(CURLU* handle, CURLUPart part, unsigned flags = 0) {
+    CurlText value;
+    if (curl_url_get(handle, part, &value.text, flags) != CURLUE_OK)
+        return std::nullopt;
+    return std::string(value.text);
+}
+
 int defaultPort(std::string_view scheme) {
     return scheme == "https" ? 443 : 80;
 }
 
-// Host and port from "[userinfo@]host[:port]"; nothing for an empty host or a bad port.
-std::optional<std::pair<std::string, int>> splitAuthority(std::string_view authority, int port) {
-    if (std::size_t at = authority.rfind('@'); at != std::string_view::npos)
-        authority.remove_prefix(at + 1);
-    std::string_view host = authority;
-    std::string_view portText;
-    if (authority.starts_with('[')) {
-        std::size_t close = authority.find(']');
-        if (close == std::string_view::npos)
-            return std::nullopt;
-        host = authority.substr(1, close - 1);
-        std::string_view rest = authority.substr(close + 1);
-        if (rest.starts_with(':'))
-            portText = rest.substr(1);
-    } else if (std::size_t colon = authority.rfind(':'); colon != std::string_view::npos) {
-        host = authority.substr(0, colon);
-        portText = authority.substr(colon + 1);
-    }
-    if (host.empty())
-        return std::nullopt;
-    if (!portText.empty()) {
-        auto [end, error] =
-            std::from_chars(portText.data(), portText.data() + portText.size(), port);
-        if (error != std::errc{} || end != portText.data() + portText.size())
-            return std::nullopt;
-    }
-    return std::make_pair(toLowerAscii(host), port);
+std::string withoutBrackets(std::string_view host) {
+    if (host.starts_with('[') && host.ends_with(']'))
+        host = host.substr(1, host.size() - 2);
+    return toLowerAscii(host);
 }
 
 } // namespace
 
 std::optional<UrlParts> parseUrl(std::string_view url) {
-    std::size_t schemeEnd = url.find("://");
-    if (schemeEnd == std::string_view::npos || schemeEnd == 0)
+    const UrlHandle handle(curl_url());
+    // As written: any scheme, dot segments kept, and blanks left to the caller to judge.
+    constexpr unsigned flags = CURLU_NON_SUPPORT_SCHEME | CURLU_PATH_AS_IS | CURLU_ALLOW_SPACE;
+    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, std::string(url).c_str(), flags))
         return std::nullopt;
-    UrlParts parts;
-    parts.scheme = toLowerAscii(url.substr(0, schemeEnd));
-    std::string_view rest = url.substr(schemeEnd + 3);
-    std::size_t authorityEnd = rest.find_first_of("/?#");
-    auto hostPort = splitAuthority(rest.substr(0, authorityEnd), defaultPort(parts.scheme));
-    if (!hostPort)
+    std::optional<std::string> scheme = urlPart(handle.get(), CURLUPART_SCHEME);
+    std::optional<std::string> host = urlPart(handle.get(), CURLUPART_HOST);
+    std::optional<std::string> path = urlPart(handle.get(), CURLUPART_PATH);
+    if (!scheme || !host || host->empty() || !path)
         return std::nullopt;
-    parts.host = hostPort->first;
-    parts.port = hostPort->second;
-    std::string_view path =
-        authorityEnd == std::string_view::npos ? std::string_view{} : rest.substr(authorityEnd);
-    path = path.substr(0, path.find_first_of("?#"));
-    parts.path = path.empty() ? "/" : std::string(path);
+    UrlParts parts{toLowerAscii(*scheme), withoutBrackets(*host), 0, path->empty() ? "/" : *path};
+    parts.port = defaultPort(parts.scheme);
+    if (std::optional<std::string> port = urlPart(handle.get(), CURLUPART_PORT))
+        std::from_chars(port->data(), port->data() + port->size(), parts.port);
     return parts;
 }
 
