@@ -3,15 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "app/banner.hpp"
+#include "support/captured_stdout.hpp"
 
 namespace skinledger {
 
 namespace {
 
 TEST(Banner, IsOneLineWithNameVersionContactAndSite) {
-    testing::internal::CaptureStdout();
+    CapturedStdout captured;
     printBanner();
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = captured.take();
     EXPECT_TRUE(out.starts_with("skinledger " SKINLEDGER_VERSION " ")) << out;
     EXPECT_EQ(out.find('\n'), out.size() - 1) << out;
     EXPECT_NE(out.find(SKINLEDGER_MAKER_CONTACT), std::string::npos) << out;

@@ -128,9 +128,13 @@ TEST(EventLog, LogEventStampsTheLocalTime) {
     }
 }
 
-TEST(EventLog, WithoutASinkEventsAreDropped) {
+TEST(EventLog, WithoutASinkEventsAreDroppedNotHeldBack) {
     setEventSink(nullptr);
-    logEvent(LogLevel::info, {}, "nowhere");
+    EXPECT_NO_THROW(logEvent(LogLevel::info, {}, "nowhere"));
+    CapturedLines captured;
+    logEvent(LogLevel::info, {}, "here");
+    ASSERT_EQ(captured.lines.size(), 1u);
+    EXPECT_TRUE(captured.lines[0].ends_with("\"message\":\"here\"}\n")) << captured.lines[0];
 }
 
 } // namespace

@@ -28,6 +28,22 @@ TEST(PointInTime, DaysFromCivilMatchesKnownDates) {
     }
 }
 
+TEST(PointInTime, KnowsWhichDaysTheCalendarHas) {
+    struct Case {
+        std::int64_t year;
+        int month, day;
+        bool exists;
+    };
+    const Case cases[] = {
+        {2024, 2, 29, true},  {2023, 2, 29, false}, {2000, 2, 29, true},  {1900, 2, 29, false},
+        {1600, 2, 29, true},  {2100, 2, 29, false}, {2023, 2, 28, true},  {2023, 4, 31, false},
+        {2023, 12, 31, true}, {2023, 1, 0, false},  {2023, 1, 32, false}, {2023, 13, 1, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(isCalendarDay(c.year, c.month, c.day), c.exists)
+            << c.year << "-" << c.month << "-" << c.day;
+}
+
 TEST(PointInTime, CivilTimeRoundTripsEveryFewDaysFromYearOneToYear9999) {
     for (std::int64_t days = -719162; days <= 2932896; days += 89) {
         const CivilTime civil = civilTime({days * 86400 + 86399, 0, 0});

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "common/parse_local_time.hpp"
+#include "support/captured_stdout.hpp"
 #include "support/child_process.hpp"
 #include "support/fake_sites.hpp"
 #include "support/scoped_time_zone.hpp"
@@ -69,10 +70,10 @@ TEST(BuffPage, RecordsTheWindowAndEndsAtTheFirstOlderSale) {
         ASSERT_FALSE(stopOf(rows)) << c.file;
         Tables tables;
         tables.buffItems.push_back({"earlier", 1, "from the page before", "t", "l"});
-        testing::internal::CaptureStdout();
+        CapturedStdout captured;
         const OrStop<bool> ended =
             recordBuffRows(std::get<BuffRows>(rows), februaryWindow(), tables);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.console) << c.file;
+        EXPECT_EQ(captured.take(), c.console) << c.file;
         EXPECT_EQ(ended, OrStop<bool>(c.ended)) << c.file;
         ASSERT_EQ(tables.buffItems.size(), c.items.size() + 1) << c.file;
         EXPECT_EQ(tables.buffItems[0].assetID, "earlier") << "records are only appended";
@@ -184,10 +185,10 @@ TEST(BuffPage, RowsAndPagesThatStopTheRun) {
         }
         ASSERT_FALSE(stopOf(rows)) << c.name;
         Tables tables;
-        testing::internal::CaptureStdout();
+        CapturedStdout captured;
         const OrStop<bool> ended =
             recordBuffRows(std::get<BuffRows>(rows), februaryWindow(), tables);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.console) << c.name;
+        EXPECT_EQ(captured.take(), c.console) << c.name;
         if (c.stop.empty())
             EXPECT_EQ(ended, OrStop<bool>(true)) << c.name;
         else
@@ -296,9 +297,9 @@ TEST(BuffHistory, APageThatRepeatsThePageBeforeStopsTheRun) {
         FakeSites fake({.scenario = dir.path});
         Sessions sessions = makeSessions(fake.endpoints, fake.clientSettings());
         Tables tables;
-        testing::internal::CaptureStdout();
+        CapturedStdout captured;
         const MaybeStop stop = buffHistory(sessions, februaryWindow(), fake.endpoints, tables);
-        testing::internal::GetCapturedStdout();
+        captured.take();
         EXPECT_EQ(stop, c.stop) << c.name;
         EXPECT_EQ(fake.requestsTo("buff").size(), c.requests) << c.name;
         EXPECT_EQ(tables.buffItems.size(), c.recorded) << c.name;

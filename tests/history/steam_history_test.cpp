@@ -9,6 +9,7 @@
 
 #include "common/event_log.hpp"
 #include "common/parse_local_time.hpp"
+#include "support/captured_stdout.hpp"
 #include "support/child_process.hpp"
 #include "support/fake_sites.hpp"
 #include "support/scoped_time_zone.hpp"
@@ -215,9 +216,9 @@ TEST(SteamHistory, PagesByOffsetUntilTheReportedTotal) {
         Tables tables;
         const RunValues values{"", "0123456789ABCDEF0123456789ABCDEF"};
 
-        testing::internal::CaptureStdout();
+        CapturedStdout captured;
         steamHistory(sessions, startingAt(1600000000), fake.endpoints, values, tables);
-        const std::string console = testing::internal::GetCapturedStdout();
+        const std::string console = captured.take();
 
         EXPECT_TRUE(console.starts_with("开始获取steam数据\n开始获取steam 第1页交易历史数据"))
             << console;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "common/parse_local_time.hpp"
+#include "support/captured_stdout.hpp"
 #include "support/child_process.hpp"
 #include "support/fake_sites.hpp"
 
@@ -203,9 +204,9 @@ TEST(TradeHistory, EndsOnTheSteamStartTheFlagOrAnEmptyPage) {
         Settings settings;
         settings.steamStart = parseLocalTime(c.steamStart).value();
 
-        testing::internal::CaptureStdout();
+        CapturedStdout captured;
         const MaybeStop stop = tradeHistory(sessions, settings, fake.endpoints, withKey, tables);
-        const std::string console = testing::internal::GetCapturedStdout();
+        const std::string console = captured.take();
 
         EXPECT_EQ(stop, std::nullopt) << c.name;
         const std::vector<RecordedRequest> requests = fake.requestsTo("api");
@@ -247,9 +248,9 @@ struct TradePages {
         Sessions sessions = makeSessions(fake->endpoints, fake->clientSettings());
         Settings settings;
         settings.steamStart = parseLocalTime("2021-01-01 00:00:00").value();
-        testing::internal::CaptureStdout();
+        CapturedStdout captured;
         MaybeStop stop = tradeHistory(sessions, settings, fake->endpoints, withKey, tables);
-        testing::internal::GetCapturedStdout();
+        captured.take();
         return stop;
     }
     TempDir dir;
@@ -313,9 +314,9 @@ TEST(TradeHistory, AnAnswerThatIsNoTradeHistoryStopsWithoutARetry) {
         Tables tables;
         Settings settings;
         settings.steamStart = parseLocalTime("2021-01-01 00:00:00").value();
-        testing::internal::CaptureStdout();
+        CapturedStdout captured;
         const MaybeStop stop = tradeHistory(sessions, settings, fake.endpoints, withKey, tables);
-        testing::internal::GetCapturedStdout();
+        captured.take();
         EXPECT_EQ(stop, c.stop) << c.route;
         EXPECT_EQ(fake.requestsTo("api").size(), 1u) << c.route;
     }

@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "common/event_log.hpp"
+#include "support/captured_stdout.hpp"
 #include "support/child_process.hpp"
 #include "support/workbook_reader.hpp"
 
@@ -209,9 +210,9 @@ ExportOutcome runExport(const Tables& tables, double exchangeRate, const std::st
     setEventSink([&](std::string_view line) { outcome.events.emplace_back(line); });
     Settings settings;
     settings.exchangeRate = exchangeRate;
-    testing::internal::CaptureStdout();
+    CapturedStdout captured;
     exportReport(tables, RunValues{nickname, ""}, settings, directory);
-    outcome.printed = testing::internal::GetCapturedStdout();
+    outcome.printed = captured.take();
     setEventSink(nullptr);
     if (std::filesystem::is_directory(directory))
         for (const auto& entry : std::filesystem::directory_iterator(directory))

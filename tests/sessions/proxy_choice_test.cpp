@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "sessions/environment_proxy.hpp"
+#include "support/captured_stdout.hpp"
 #include "support/fake_sites.hpp"
 
 namespace skinledger {
@@ -93,9 +94,9 @@ TEST(SetProxy, ChoosesFromHttpProxy) {
         setVariables(c.env);
         const Endpoints endpoints = probeEndpoints();
         Sessions sessions = makeSessions(endpoints, ClientSettings{});
-        testing::internal::CaptureStdout();
+        CapturedStdout captured;
         setProxy(sessions, c.httpProxy, endpoints);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed);
+        EXPECT_EQ(captured.take(), c.printed);
         EXPECT_EQ(sessions.steamClient.fixedProxy, c.proxy);
         EXPECT_EQ(sessions.buffClient.fixedProxy, "");
     }
@@ -142,9 +143,9 @@ TEST(SetProxyOnTheWire, SteamClientGoesThroughTheProxyAndBuffClientDoesNot) {
         clearProxyEnvironment();
         FakeSites fake({.scenario = scenarioDir, .tls = tls, .proxy = true});
         Sessions sessions = makeSessions(fake.endpoints, fake.clientSettings());
-        testing::internal::CaptureStdout();
+        CapturedStdout captured;
         setProxy(sessions, fake.proxyPort, fake.endpoints);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(captured.take(), "");
 
         const std::string community = fake.endpoints.steamCommunityOrigin + "/my/";
         const std::string api = fake.endpoints.steamApiOrigin + "/IEconService/GetTradeHistory/v1/";

@@ -1,0 +1,43 @@
+// The real-to-integer conversion at the edges where a plain cast is undefined.
+#include "common/saturated_integer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace skinledger {
+
+namespace {
+
+TEST(SaturatedInteger, CutsTowardZeroAndSaturatesAtBothEnds) {
+    constexpr auto max = std::numeric_limits<std::int64_t>::max();
+    constexpr auto min = std::numeric_limits<std::int64_t>::min();
+    constexpr double twoTo63 = 9223372036854775808.0;
+    struct Case {
+        double real;
+        std::int64_t integer;
+    };
+    const Case cases[] = {
+        {0.0, 0},
+        {-0.0, 0},
+        {2.9, 2},
+        {-2.9, -2},
+        {std::nextafter(twoTo63, 0.0), 9223372036854774784},
+        {twoTo63, max},
+        {-twoTo63, min},
+        {std::nextafter(-twoTo63, -1e300), min},
+        {1e300, max},
+        {-1e300, min},
+        {std::numeric_limits<double>::infinity(), max},
+        {-std::numeric_limits<double>::infinity(), min},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+        {-std::numeric_limits<double>::quiet_NaN(), 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(saturatedInteger(c.real), c.integer) << c.real;
+}
+
+} // namespace
+
+} // namespace skinledger
