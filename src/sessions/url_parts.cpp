@@ -23,21 +23,16 @@ namespace {
 struct UrlHandleFree {
     void operator()(CURLU* handle) const { curl_url_cleanup(handle); }
 };
-using UrlHandle = std::unique_ptr<CURLU, UrlHandleFree>;
-
-struct CurlText {
-    char* text = nullptr;
-    CurlText() = default;
-    CurlText(const CurlText&) = delete;
-    CurlText& operator=(const CurlText&) = delete;
-    ~CurlText() { curl_free(text); }
+struct CurlTextFree {
+    void operator()(char* text) const { curl_free(text); }
 };
 
-std::optional<std::string> urlPart(CURLU* handle, CURLUPart part, unsigned flags = 0) {
-    CurlText value;
-    if (curl_url_get(handle, part, &value.text, flags) != CURLUE_OK)
+std::optional<std::string> urlPart(CURLU* handle, CURLUPart part) {
+    char* value = nullptr;
+    if (curl_url_get(handle, part, &value, 0) != CURLUE_OK)
         return std::nullopt;
-    return std::string(value.text);
+    const std::unique_ptr<char, CurlTextFree> owned(value);
+    return std::string(value);
 }
 
 int defaultPort(std::string_view scheme) {
@@ -53,10 +48,11 @@ std::string withoutBrackets(std::string_view host) {
 } // namespace
 
 std::optional<UrlParts> parseUrl(std::string_view url) {
-    const UrlHandle handle(curl_url());
+    const std::unique_ptr<CURLU, UrlHandleFree> handle(curl_url());
     // As written: any scheme, dot segments kept, and blanks left to the caller to judge.
     constexpr unsigned flags = CURLU_NON_SUPPORT_SCHEME | CURLU_PATH_AS_IS | CURLU_ALLOW_SPACE;
-    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, std::string(url).c_str(), flags))
+    if (!handle ||
+        curl_url_set(handle.get(), CURLUPART_URL, std::string(url).c_str(), flags) != CURLUE_OK)
         return std::nullopt;
     std::optional<std::string> scheme = urlPart(handle.get(), CURLUPART_SCHEME);
     std::optional<std::string> host = urlPart(handle.get(), CURLUPART_HOST);
