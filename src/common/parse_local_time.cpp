@@ -165,7 +165,7 @@ std::optional<PointInTime> digitsOnly(std::string_view digits) {
 } // namespace
 
 std::optional<PointInTime> parseLocalTime(std::string_view text) {
-    text = trimBlanks(text, " \t\n\r\v\f");
+    text = trimBlanks(text, asciiWhiteSpace);
     if (text.empty())
         return std::nullopt;
     if (allDigits(text))

@@ -2,8 +2,7 @@
 // jars, as if each site's root page had set the cookies.
 #include "sessions/cookie_files.hpp"
 
-#include <algorithm>
-
+#include "common/ascii.hpp"
 #include "common/json_reading.hpp"
 #include "common/masked_key.hpp"
 #include "common/text_encoding.hpp"
@@ -18,14 +17,6 @@ namespace {
 std::string fileBytes(const std::string& name) {
     platform::ReadResult read = platform::readWholeFile(name);
     return read.ok ? std::move(read.bytes) : std::string();
-}
-
-bool isWhiteSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-bool whiteSpaceOnly(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), isWhiteSpace);
 }
 
 FileCookie fileCookie(const JsonValue& object) {
@@ -52,7 +43,8 @@ OrStop<std::vector<FileCookie>> exportedCookies(std::string_view text, std::stri
 
 std::optional<std::vector<FileCookie>> readCookieFile(std::string_view text) {
     const JsonDocument document = parseJson(text);
-    if (document.root.kind == JsonValue::Kind::missing && !whiteSpaceOnly(text))
+    if (document.root.kind == JsonValue::Kind::missing &&
+        !trimBlanks(text, asciiWhiteSpace).empty())
         return std::nullopt;
     std::vector<FileCookie> cookies;
     for (const JsonValue* object : walkArray(document.root))
