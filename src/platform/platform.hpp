@@ -114,7 +114,18 @@ struct ProxyEndpoint {
     std::string host;
     int port = 0;
 };
-std::optional<ProxyEndpoint> systemProxySettings(const std::string& targetUrl);
+// What one source of settings says: decided with a proxy, decided with none (the target is
+// bypassed), or undecided, so that the next source is asked.
+struct ProxyVerdict {
+    bool decided = false;
+    std::optional<ProxyEndpoint> proxy;
+};
+// Reads one source's proxy list and bypass list, as the system writes them, for the target's host.
+// The caller's: the lists are text rules, not system calls.
+using ProxyListJudge = ProxyVerdict (*)(std::string_view list, std::string_view bypass,
+                                        std::string_view host);
+std::optional<ProxyEndpoint> systemProxySettings(const std::string& targetUrl,
+                                                 ProxyListJudge judge);
 
 // Whether the system's TLS asks the certificate authorities whether a certificate was revoked
 // (Windows' Schannel does; OpenSSL does not unless told to).

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "common/ascii.hpp"
-#include "platform/proxy_list.hpp"
+#include "sessions/proxy_list.hpp"
 
 namespace skinledger {
 
@@ -43,8 +43,8 @@ std::string httpProxyVariable() {
 }
 
 bool exemptedFromProxy(const UrlParts& target) {
-    return platform::matchesNoProxy(trimmedVariable("NO_PROXY"), target.host, target.port) ||
-           platform::matchesNoProxy(trimmedVariable("no_proxy"), target.host, target.port);
+    return matchesNoProxy(trimmedVariable("NO_PROXY"), target.host, target.port) ||
+           matchesNoProxy(trimmedVariable("no_proxy"), target.host, target.port);
 }
 
 } // namespace skinledger

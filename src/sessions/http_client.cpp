@@ -10,8 +10,8 @@
 
 #include "common/ascii.hpp"
 #include "platform/platform.hpp"
-#include "platform/proxy_list.hpp"
 #include "sessions/environment_proxy.hpp"
+#include "sessions/proxy_list.hpp"
 #include "sessions/url_parts.hpp"
 
 namespace skinledger {
@@ -142,7 +142,7 @@ HopResult requestOnce(HttpClient& client, const std::string& url, const HeaderSe
     // curl would still read NO_PROXY itself, and so let it exempt hosts from a fixed proxy too.
     curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
     // curl's own default for a proxy without a port is 1080; the scheme's usual port is meant.
-    curl_easy_setopt(curl, CURLOPT_PROXYPORT, static_cast<long>(platform::defaultProxyPort(proxy)));
+    curl_easy_setopt(curl, CURLOPT_PROXYPORT, static_cast<long>(defaultProxyPort(proxy)));
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(remaining.count()));
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectLimit.count()));
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, detail);

@@ -2,8 +2,8 @@
 #include "sessions/proxy_choice.hpp"
 
 #include "common/console.hpp"
-#include "platform/proxy_list.hpp"
 #include "sessions/environment_proxy.hpp"
+#include "sessions/proxy_list.hpp"
 #include "sessions/url_parts.hpp"
 
 namespace skinledger {
@@ -12,9 +12,9 @@ std::optional<platform::ProxyEndpoint> systemProxyLookup(const std::string& targ
     std::optional<UrlParts> target = parseUrl(targetUrl);
     std::string value = httpProxyVariable();
     if (!value.empty() && target && !exemptedFromProxy(*target))
-        if (auto found = platform::parseProxyAddress(value, platform::lookupDefaultProxyPort))
+        if (auto found = parseProxyAddress(value, lookupDefaultProxyPort))
             return found;
-    return platform::systemProxySettings(targetUrl);
+    return platform::systemProxySettings(targetUrl, judgeProxyLists);
 }
 
 void setProxy(Sessions& sessions, std::int64_t httpProxy, const Endpoints& endpoints) {

@@ -13,6 +13,7 @@
 #include <windows.h>
 
 #include "platform/platform.hpp"
+#include "sessions/proxy_list.hpp"
 
 namespace skinledger {
 
@@ -178,7 +179,8 @@ TEST_F(SystemProxyWin32, UserListThenMachineDefault) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         configure(c.user, c.machine);
-        EXPECT_EQ(shown(platform::systemProxySettings("https://www.baidu.com")), c.found);
+        EXPECT_EQ(shown(platform::systemProxySettings("https://www.baidu.com", judgeProxyLists)),
+                  c.found);
     }
 }
 
@@ -260,7 +262,8 @@ TEST_F(SystemProxyWin32, ConfigurationScriptComesBeforeTheManualList) {
         ScriptServer server(scriptAnswering(c.answer));
         configure({manualProxy | configurationScript, "10.0.0.1:3128", "", server.url()},
                   Settings{});
-        EXPECT_EQ(shown(platform::systemProxySettings("https://www.baidu.com")), c.found);
+        EXPECT_EQ(shown(platform::systemProxySettings("https://www.baidu.com", judgeProxyLists)),
+                  c.found);
     }
 }
 
@@ -268,12 +271,13 @@ TEST_F(SystemProxyWin32, UnreachableScriptFallsBackToTheManualList) {
     // Port 9 on the loopback address: nothing listens, the download fails at once.
     configure({manualProxy | configurationScript, "10.0.0.1:3128", "", "http://127.0.0.1:9/x.pac"},
               Settings{});
-    EXPECT_EQ(shown(platform::systemProxySettings("https://www.baidu.com")), "10.0.0.1:3128");
+    EXPECT_EQ(shown(platform::systemProxySettings("https://www.baidu.com", judgeProxyLists)),
+              "10.0.0.1:3128");
 }
 
 TEST_F(SystemProxyWin32, UnreadableTargetFindsNothing) {
     configure({manualProxy, "10.0.0.1:3128", "", ""}, Settings{});
-    EXPECT_EQ(shown(platform::systemProxySettings("not an address")), "none");
+    EXPECT_EQ(shown(platform::systemProxySettings("not an address", judgeProxyLists)), "none");
 }
 
 } // namespace

@@ -352,7 +352,7 @@ void installFatalHandlers() {
         ::sigaction(fatal.number, &action, nullptr);
 }
 
-std::optional<ProxyEndpoint> systemProxySettings(const std::string&) {
+std::optional<ProxyEndpoint> systemProxySettings(const std::string&, ProxyListJudge) {
     return std::nullopt;
 }
 

@@ -6,7 +6,6 @@
 #include <winhttp.h>
 
 #include "platform/platform.hpp"
-#include "platform/proxy_list.hpp"
 #include "platform/win32/wide_text.hpp"
 
 namespace skinledger::platform {
@@ -26,13 +25,6 @@ struct CloseInternetHandle {
 };
 using InternetHandle = std::unique_ptr<void, CloseInternetHandle>;
 
-// What one source says: decided with a proxy, decided with none (the target is bypassed), or
-// undecided, so that the next source is asked.
-struct Verdict {
-    bool decided = false;
-    std::optional<ProxyEndpoint> proxy;
-};
-
 std::string hostOf(const std::wstring& url) {
     URL_COMPONENTS parts{};
     parts.dwStructSize = sizeof parts;
@@ -42,16 +34,14 @@ std::string hostOf(const std::wstring& url) {
     return narrow(std::wstring_view(parts.lpszHostName, parts.dwHostNameLength));
 }
 
-// The program only ever asks for the proxy of plain-http traffic ("http=" entries and bare ones).
-Verdict judgeLists(const wchar_t* list, const wchar_t* bypass, const std::string& host) {
-    if (list == nullptr || *list == L'\0')
-        return {};
-    if (bypass != nullptr && matchesBypassList(narrow(bypass), host))
-        return {true, std::nullopt};
-    std::optional<ProxyEndpoint> proxy = pickFromProxyList(narrow(list), "http");
-    if (!proxy)
-        return {};
-    return {true, proxy};
+// The settings calls leave a list they do not set as a null pointer.
+std::string narrowOrEmpty(const wchar_t* text) {
+    return text == nullptr ? std::string() : narrow(text);
+}
+
+ProxyVerdict judgeLists(ProxyListJudge judge, const wchar_t* list, const wchar_t* bypass,
+                        const std::string& host) {
+    return judge(narrowOrEmpty(list), narrowOrEmpty(bypass), host);
 }
 
 // Discovery and scripts may reach the network: a session of their own with short limits, so that a
@@ -64,8 +54,8 @@ InternetHandle discoverySession() {
     return session;
 }
 
-Verdict discovered(const std::wstring& target, const std::string& host,
-                   WINHTTP_AUTOPROXY_OPTIONS options) {
+ProxyVerdict discovered(ProxyListJudge judge, const std::wstring& target, const std::string& host,
+                        WINHTTP_AUTOPROXY_OPTIONS options) {
     InternetHandle session = discoverySession();
     if (!session)
         return {};
@@ -75,7 +65,7 @@ Verdict discovered(const std::wstring& target, const std::string& host,
     GlobalText list(info.lpszProxy), bypass(info.lpszProxyBypass);
     if (info.dwAccessType != WINHTTP_ACCESS_TYPE_NAMED_PROXY)
         return {};
-    return judgeLists(list.get(), bypass.get(), host);
+    return judgeLists(judge, list.get(), bypass.get(), host);
 }
 
 WINHTTP_AUTOPROXY_OPTIONS autoDetection() {
@@ -92,45 +82,48 @@ WINHTTP_AUTOPROXY_OPTIONS configurationScript(const wchar_t* scriptUrl) {
     return options;
 }
 
-Verdict userSettings(const std::wstring& target, const std::string& host) {
+ProxyVerdict userSettings(ProxyListJudge judge, const std::wstring& target,
+                          const std::string& host) {
     WINHTTP_CURRENT_USER_IE_PROXY_CONFIG config{};
     if (!WinHttpGetIEProxyConfigForCurrentUser(&config))
         return {};
     GlobalText scriptUrl(config.lpszAutoConfigUrl), list(config.lpszProxy),
         bypass(config.lpszProxyBypass);
     if (config.fAutoDetect) {
-        Verdict verdict = discovered(target, host, autoDetection());
+        ProxyVerdict verdict = discovered(judge, target, host, autoDetection());
         if (verdict.decided)
             return verdict;
     }
     if (scriptUrl && *scriptUrl != L'\0') {
-        Verdict verdict = discovered(target, host, configurationScript(scriptUrl.get()));
+        ProxyVerdict verdict =
+            discovered(judge, target, host, configurationScript(scriptUrl.get()));
         if (verdict.decided)
             return verdict;
     }
-    return judgeLists(list.get(), bypass.get(), host);
+    return judgeLists(judge, list.get(), bypass.get(), host);
 }
 
-Verdict machineSettings(const std::string& host) {
+ProxyVerdict machineSettings(ProxyListJudge judge, const std::string& host) {
     WINHTTP_PROXY_INFO info{};
     if (!WinHttpGetDefaultProxyConfiguration(&info))
         return {};
     GlobalText list(info.lpszProxy), bypass(info.lpszProxyBypass);
     if (info.dwAccessType != WINHTTP_ACCESS_TYPE_NAMED_PROXY)
         return {};
-    return judgeLists(list.get(), bypass.get(), host);
+    return judgeLists(judge, list.get(), bypass.get(), host);
 }
 
 } // namespace
 
-std::optional<ProxyEndpoint> systemProxySettings(const std::string& targetUrl) {
+std::optional<ProxyEndpoint> systemProxySettings(const std::string& targetUrl,
+                                                 ProxyListJudge judge) {
     const std::wstring target = win32::widen(targetUrl);
     const std::string host = hostOf(target);
     if (host.empty())
         return std::nullopt;
-    if (Verdict user = userSettings(target, host); user.decided)
+    if (ProxyVerdict user = userSettings(judge, target, host); user.decided)
         return user.proxy;
-    return machineSettings(host).proxy;
+    return machineSettings(judge, host).proxy;
 }
 
 } // namespace skinledger::platform

@@ -1,5 +1,5 @@
 // Text rules for proxy addresses, NO_PROXY lists and Windows proxy and bypass lists.
-#include "platform/proxy_list.hpp"
+#include "sessions/proxy_list.hpp"
 
 #include <charconv>
 #include <string>
@@ -7,7 +7,9 @@
 
 #include "common/ascii.hpp"
 
-namespace skinledger::platform {
+namespace skinledger {
+
+using platform::ProxyEndpoint;
 
 namespace {
 
@@ -158,4 +160,17 @@ bool matchesBypassList(std::string_view list, std::string_view host) {
     return false;
 }
 
-} // namespace skinledger::platform
+// The program only ever asks for the proxy of plain-http traffic ("http=" entries and bare ones).
+platform::ProxyVerdict judgeProxyLists(std::string_view list, std::string_view bypass,
+                                       std::string_view host) {
+    if (list.empty())
+        return {};
+    if (matchesBypassList(bypass, host))
+        return {true, std::nullopt};
+    std::optional<ProxyEndpoint> proxy = pickFromProxyList(list, "http");
+    if (!proxy)
+        return {};
+    return {true, proxy};
+}
+
+} // namespace skinledger

@@ -1,5 +1,5 @@
 // The text rules of proxy addresses, NO_PROXY lists and Windows proxy and bypass lists.
-#include "platform/proxy_list.hpp"
+#include "sessions/proxy_list.hpp"
 
 #include <gtest/gtest.h>
 
@@ -33,14 +33,14 @@ TEST(ProxyList, AddressesLoseTheirCredentials) {
         {"proxy.lan:65536", 80, "none"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(shown(platform::parseProxyAddress(c.text, c.defaultPort)), c.expected) << c.text;
+        EXPECT_EQ(shown(parseProxyAddress(c.text, c.defaultPort)), c.expected) << c.text;
 }
 
 TEST(ProxyList, DefaultPortFollowsTheScheme) {
-    EXPECT_EQ(platform::defaultProxyPort("proxy.lan"), 80);
-    EXPECT_EQ(platform::defaultProxyPort("http://proxy.lan"), 80);
-    EXPECT_EQ(platform::defaultProxyPort("HTTPS://proxy.lan"), 443);
-    EXPECT_EQ(platform::defaultProxyPort("socks5h://proxy.lan"), 1080);
+    EXPECT_EQ(defaultProxyPort("proxy.lan"), 80);
+    EXPECT_EQ(defaultProxyPort("http://proxy.lan"), 80);
+    EXPECT_EQ(defaultProxyPort("HTTPS://proxy.lan"), 443);
+    EXPECT_EQ(defaultProxyPort("socks5h://proxy.lan"), 1080);
 }
 
 TEST(ProxyList, NoProxyEntries) {
@@ -66,8 +66,7 @@ TEST(ProxyList, NoProxyEntries) {
         {" , ", "www.baidu.com", 443, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(platform::matchesNoProxy(c.list, c.host, c.port), c.matches)
-            << c.list << " / " << c.host;
+        EXPECT_EQ(matchesNoProxy(c.list, c.host, c.port), c.matches) << c.list << " / " << c.host;
 }
 
 TEST(ProxyList, WindowsProxyListTakesTheLastEntryThatCounts) {
@@ -88,7 +87,7 @@ TEST(ProxyList, WindowsProxyListTakesTheLastEntryThatCounts) {
         {"", "none"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(shown(platform::pickFromProxyList(c.list, "http")), c.expected) << c.list;
+        EXPECT_EQ(shown(pickFromProxyList(c.list, "http")), c.expected) << c.list;
 }
 
 TEST(ProxyList, BypassListsAsWindowsReadsThem) {
@@ -110,8 +109,31 @@ TEST(ProxyList, BypassListsAsWindowsReadsThem) {
         {"", "www.baidu.com", false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(platform::matchesBypassList(c.list, c.host), c.matches)
-            << c.list << " / " << c.host;
+        EXPECT_EQ(matchesBypassList(c.list, c.host), c.matches) << c.list << " / " << c.host;
+}
+
+// One source of Windows' settings: its bypass list decides before its proxy list, and a source
+// that names no usable plain-http proxy leaves the choice to the next one.
+TEST(ProxyList, JudgesOneSourceOfSystemSettings) {
+    struct Case {
+        const char* list;
+        const char* bypass;
+        bool decided;
+        const char* proxy;
+    };
+    const Case cases[] = {
+        {"10.0.0.1:3128", "", true, "10.0.0.1:3128"},
+        {"10.0.0.1:3128", "*.baidu.com", true, "none"},
+        {"10.0.0.1:3128", "other.example", true, "10.0.0.1:3128"},
+        {"", "*.baidu.com", false, "none"},
+        {"https=10.0.0.1:3129", "", false, "none"},
+        {"http=10.0.0.1:port", "", false, "none"},
+    };
+    for (const Case& c : cases) {
+        const platform::ProxyVerdict verdict = judgeProxyLists(c.list, c.bypass, "www.baidu.com");
+        EXPECT_EQ(verdict.decided, c.decided) << c.list << " / " << c.bypass;
+        EXPECT_EQ(shown(verdict.proxy), c.proxy) << c.list << " / " << c.bypass;
+    }
 }
 
 } // namespace
