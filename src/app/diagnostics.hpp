@@ -8,12 +8,13 @@
 
 namespace skinledger {
 
-// The log directory: the executable's resolved directory, or the fallback when that lies inside
-// the temporary directory.
+// The executable's own directory with links resolved; empty when the system cannot tell it.
 std::string getCurrentAbPathByExecutable();
-// The fallback fixed by the build; empty in the shipped builds, which puts runLog in the working
-// directory.
+// The fallback log directory fixed by the build (not the caller's directory); empty in the shipped
+// builds, which puts runLog in the working directory.
 std::string getCurrentAbPathByCaller();
+// runLog's directory: the executable's, or the fallback when the executable lies inside the
+// temporary directory (as when started from inside a zip archive).
 std::string getCurrentAbPath(const std::string& fallbackDirectory);
 // Decides between the two candidate directories (a plain, case-sensitive substring test).
 std::string chooseLogDirectory(const std::string& executableDirectory,
