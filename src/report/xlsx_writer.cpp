@@ -91,7 +91,8 @@ constexpr std::string_view sheetEnd =
 
 // The totals are only known at the end, so their places are kept free at the start of each part
 // and filled in afterwards; the blanks left over stand inside the start tag, where XML allows them.
-constexpr std::size_t dimensionWidth = sizeof "A1:XFD1048576\"" - 1;
+// The widest range starts far from A1 too.
+constexpr std::size_t dimensionWidth = sizeof "XFC1048575:XFD1048576\"" - 1;
 constexpr std::size_t countsWidth =
     sizeof " count=\"18446744073709551615\" uniqueCount=\"4294967295\"" - 1;
 

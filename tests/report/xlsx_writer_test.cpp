@@ -203,6 +203,37 @@ TEST(XlsxWriter, RefusesCellsOutOfOrderOrBeyondTheSheet) {
     EXPECT_NE(sheet.find("<c r=\"XFD1048576\"><v>3</v></c>"), std::string::npos);
 }
 
+// The range is known only at the end and written into a place kept for it at the start: every
+// range must fit there, also one that starts far from A1.
+TEST(XlsxWriter, DimensionOfAnyRangeFitsItsPlace) {
+    struct Case {
+        CellRef first;
+        CellRef last;
+        std::string ref;
+    };
+    const Case cases[] = {
+        {{0, 0}, {0, 0}, "A1"},
+        {{0, 0}, {maxSheetRows - 1, maxSheetColumns - 1}, "A1:XFD1048576"},
+        {{maxSheetRows - 2, maxSheetColumns - 2},
+         {maxSheetRows - 1, maxSheetColumns - 1},
+         "XFC1048575:XFD1048576"},
+        {{maxSheetRows - 1, maxSheetColumns - 1},
+         {maxSheetRows - 1, maxSheetColumns - 1},
+         "XFD1048576"},
+    };
+    for (const Case& c : cases) {
+        Workbook book = newWorkbook();
+        ASSERT_TRUE(writeNumber(book, c.first, 1));
+        if (c.last.row != c.first.row || c.last.column != c.first.column) {
+            ASSERT_TRUE(writeText(book, c.last, "last"));
+        }
+        TempDir dir;
+        const std::string sheet =
+            partBytes(readPackageParts(saveBook(book, dir)), "xl/worksheets/sheet1.xml");
+        EXPECT_NE(sheet.find("<dimension ref=\"" + c.ref + "\""), std::string::npos) << c.ref;
+    }
+}
+
 TEST(XlsxWriter, EmptyWorkbookIsValid) {
     Workbook book = newWorkbook();
     TempDir dir;
