@@ -1,0 +1,140 @@
+// Files on POSIX: descriptors opened close-on-exec, above the standard streams.
+#include "platform/platform.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/posix/native_handle.hpp"
+
+namespace skinledger::platform {
+
+using posix::fd;
+using posix::systemReason;
+
+namespace {
+
+// A program started with a standard stream closed would get that descriptor for a file it opens:
+// console text would land in runLog, or the redirection would put crash.log in runLog's place.
+int aboveStandardStreams(int opened) {
+    if (opened < 0 || opened > STDERR_FILENO)
+        return opened;
+    int moved = ::fcntl(opened, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    int error = errno;
+    ::close(opened);
+    errno = error;
+    return moved;
+}
+
+} // namespace
+
+bool isOpen(FileHandle file) {
+    return file.native >= 0;
+}
+
+OpenResult openAppendShared(const std::string& path) {
+    int opened =
+        aboveStandardStreams(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
+    if (opened < 0)
+        return {FileHandle{}, systemReason(errno)};
+    return {FileHandle{opened}, {}};
+}
+
+OpenResult createNewFile(const std::string& path) {
+    int opened = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (opened < 0)
+        return {FileHandle{}, systemReason(errno)};
+    return {FileHandle{opened}, {}};
+}
+
+std::string writeAll(FileHandle file, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t written = ::write(fd(file), bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return systemReason(errno);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return {};
+}
+
+std::string flushFile(FileHandle file) {
+    while (::fsync(fd(file)) != 0)
+        if (errno != EINTR)
+            return systemReason(errno);
+    return {};
+}
+
+std::string closeFile(FileHandle file) {
+    if (::close(fd(file)) != 0)
+        return systemReason(errno);
+    return {};
+}
+
+std::string replaceFile(const std::string& from, const std::string& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        return systemReason(errno);
+    return {};
+}
+
+void removeFile(const std::string& path) {
+    ::unlink(path.c_str());
+}
+
+PathKind pathKind(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0)
+        return S_ISDIR(info.st_mode) ? PathKind::directory : PathKind::file;
+    return errno == ENOENT || errno == ENOTDIR ? PathKind::missing : PathKind::unknown;
+}
+
+ReadResult readWholeFile(const std::string& path) {
+    int opened = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (opened < 0)
+        return {false, {}, systemReason(errno)};
+    ReadResult result{true, {}, {}};
+    char buffer[65536];
+    for (;;) {
+        ssize_t got = ::read(opened, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            result = {false, {}, systemReason(errno)};
+            break;
+        }
+        if (got == 0)
+            break;
+        result.bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(opened);
+    return result;
+}
+
+ReadResult readFileEnd(const std::string& path, std::size_t count) {
+    int opened = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (opened < 0)
+        return {false, {}, systemReason(errno)};
+    ReadResult result{true, {}, {}};
+    struct stat info {};
+    if (::fstat(opened, &info) != 0) {
+        result = {false, {}, systemReason(errno)};
+    } else {
+        const auto size = static_cast<std::size_t>(info.st_size);
+        const std::size_t wanted = count < size ? count : size;
+        result.bytes.resize(wanted);
+        const ssize_t got =
+            ::pread(opened, result.bytes.data(), wanted, static_cast<off_t>(size - wanted));
+        if (got < 0)
+            result = {false, {}, systemReason(errno)};
+        else
+            result.bytes.resize(static_cast<std::size_t>(got));
+    }
+    ::close(opened);
+    return result;
+}
+
+} // namespace skinledger::platform
