@@ -108,7 +108,8 @@ void exportStage(benchmark::State& state) {
     Settings settings;
     settings.exchangeRate = sampleExchangeRate;
     measure(state, [&](std::size_t) {
-        exportReport(tables, RunValues{"bench", ""}, settings, outputDirectory());
+        if (exportReport(tables, RunValues{"bench", ""}, settings, outputDirectory()))
+            std::abort();
     });
 }
 

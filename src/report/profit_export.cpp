@@ -76,8 +76,8 @@ std::string saveWorkbook(Workbook& book, const std::string& workingDirectory,
            failure->reason;
 }
 
-void exportRows(const Tables& tables, double exchangeRate, const std::string& workingDirectory,
-                const std::string& fileName) {
+MaybeStop exportRows(const Tables& tables, double exchangeRate, const std::string& workingDirectory,
+                     const std::string& fileName) {
     Workbook book = newWorkbook();
     for (std::uint32_t column = 0; column < std::size(workbookHeaders); ++column)
         writeText(book, {0, column}, workbookHeaders[column]);
@@ -97,7 +97,8 @@ void exportRows(const Tables& tables, double exchangeRate, const std::string& wo
             writeSaleRow(book, static_cast<std::uint32_t>(n + 1), sale, profit, exchangeRate);
     }
     if (std::string failure = saveWorkbook(book, workingDirectory, fileName); !failure.empty())
-        printLine(failure);
+        return Stop{std::move(failure)};
+    return std::nullopt;
 }
 
 } // namespace
@@ -149,15 +150,15 @@ ProfitRow linkSale(const BuffItem& sale, const Tables& tables, double exchangeRa
     return row;
 }
 
-void exportReport(const Tables& tables, const RunValues& values, const Settings& settings,
-                  const std::string& workingDirectory) {
+MaybeStop exportReport(const Tables& tables, const RunValues& values, const Settings& settings,
+                       const std::string& workingDirectory) {
     const std::string fileName = workbookFileName(values.buffNickname, localNow());
     printLine("开始导出利润报表，文件名为" + fileName);
     // Running out of memory on a huge history ends this stage, not the run.
     try {
-        exportRows(tables, settings.exchangeRate, workingDirectory, fileName);
+        return exportRows(tables, settings.exchangeRate, workingDirectory, fileName);
     } catch (const std::exception& failure) {
-        printLine(failure.what());
+        return Stop{failure.what()};
     }
 }
 

@@ -8,6 +8,7 @@
 #include "common/point_in_time.hpp"
 #include "common/run_values.hpp"
 #include "common/settings.hpp"
+#include "common/stop.hpp"
 #include "common/tables.hpp"
 
 namespace skinledger {
@@ -52,8 +53,9 @@ struct ProfitRow {
 };
 ProfitRow linkSale(const BuffItem& sale, const Tables& tables, double exchangeRate);
 
-// The workbook stage (named "export" by its users; that word is reserved in C++).
-void exportReport(const Tables& tables, const RunValues& values, const Settings& settings,
-                  const std::string& workingDirectory);
+// The workbook stage (named "export" by its users; that word is reserved in C++). Its stop is a
+// workbook that could not be made or saved; the run ends at the prompt either way.
+MaybeStop exportReport(const Tables& tables, const RunValues& values, const Settings& settings,
+                       const std::string& workingDirectory);
 
 } // namespace skinledger

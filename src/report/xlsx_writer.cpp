@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "common/ascii.hpp"
 #include "common/number_format.hpp"
 #include "common/utf8.hpp"
 
@@ -133,10 +134,6 @@ void appendCellName(ByteBuffer& out, CellRef cell) {
 }
 
 // --- escaping -------------------------------------------------------------------------------
-
-bool isHexDigit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
 
 void appendCodeEscape(ByteBuffer& out, std::uint32_t code) {
     static constexpr char digits[] = "0123456789ABCDEF";

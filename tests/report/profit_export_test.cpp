@@ -211,8 +211,11 @@ ExportOutcome runExport(const Tables& tables, double exchangeRate, const std::st
     Settings settings;
     settings.exchangeRate = exchangeRate;
     CapturedStdout captured;
-    exportReport(tables, RunValues{nickname, ""}, settings, directory);
+    const MaybeStop stop = exportReport(tables, RunValues{nickname, ""}, settings, directory);
     outcome.printed = captured.take();
+    // The run sequence prints the stop's message last.
+    if (stop)
+        outcome.printed += stop->message + "\n";
     setEventSink(nullptr);
     if (std::filesystem::is_directory(directory))
         for (const auto& entry : std::filesystem::directory_iterator(directory))
