@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 
-#include "common/console.hpp"
 #include "common/event_log.hpp"
 
 namespace skinledger {
@@ -15,19 +14,22 @@ namespace {
 // reachable for notices about lines that runLog could not take.
 platform::Redirection stderrRedirection;
 
+// Without its diagnostic files the program does not run: status 1 after the message, no prompt.
+Stop startUpFailure(std::string message) {
+    return Stop{std::move(message), true, std::nullopt, false};
+}
+
 std::string directoryOf(const std::string& path) {
     return path.substr(0, path.size() - platform::lastPathElement(path).size());
 }
 
 // Go on only with an open file; otherwise the user learns which file and why.
-bool openLog(const std::string& path, platform::FileHandle& file) {
+MaybeStop openLog(const std::string& path, platform::FileHandle& file) {
     platform::OpenResult opened = platform::openAppendShared(path);
-    if (!platform::isOpen(opened.file)) {
-        printLine("Error creating file: open " + path + ": " + opened.error);
-        return false;
-    }
+    if (!platform::isOpen(opened.file))
+        return startUpFailure("Error creating file: open " + path + ": " + opened.error);
     file = opened.file;
-    return true;
+    return std::nullopt;
 }
 
 // A run that met a full disk may have left half a line at the end; this run's first event must
@@ -80,27 +82,25 @@ EventSink runLogWriter(platform::FileHandle runLog, const platform::Redirection&
     };
 }
 
-bool startDiagnostics(const std::string& firstArgument, const std::string& fallbackDirectory) {
+MaybeStop startDiagnostics(const std::string& firstArgument, const std::string& fallbackDirectory) {
     const std::string runLogPath =
         platform::joinPath(getCurrentAbPath(fallbackDirectory), runLogName(firstArgument));
     platform::FileHandle runLog;
-    if (!openLog(runLogPath, runLog))
-        return false;
+    if (MaybeStop failed = openLog(runLogPath, runLog))
+        return failed;
     endPartialLine(runLogPath, runLog);
     setEventSink(runLogWriter(runLog, stderrRedirection));
 
     platform::FileHandle crashLog;
-    if (!openLog("crash.log", crashLog))
-        return false;
+    if (MaybeStop failed = openLog("crash.log", crashLog))
+        return failed;
     const std::string error = platform::redirectStderr(crashLog, stderrRedirection);
-    if (!error.empty()) {
-        printLine("Error redirecting stderr: " + error);
-        return false;
-    }
+    if (!error.empty())
+        return startUpFailure("Error redirecting stderr: " + error);
     const char* undo = std::getenv("UNDO_PANICLOG");
     if (undo != nullptr && *undo != '\0')
         (void)platform::undoRedirect(stderrRedirection);
-    return true;
+    return std::nullopt;
 }
 
 } // namespace skinledger

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/event_log.hpp"
+#include "common/stop.hpp"
 #include "platform/platform.hpp"
 
 namespace skinledger {
@@ -27,8 +28,8 @@ std::string runLogName(const std::string& firstArgument);
 // error that was in place before the redirection, and the run goes on.
 EventSink runLogWriter(platform::FileHandle runLog, const platform::Redirection& formerStderr);
 
-// Opens both files and redirects standard error; on failure prints the message and returns false
-// (the caller ends the process with status 1).
-bool startDiagnostics(const std::string& firstArgument, const std::string& fallbackDirectory);
+// Opens both files and redirects standard error; on failure, the stop naming the file and why
+// (the process then ends with status 1).
+MaybeStop startDiagnostics(const std::string& firstArgument, const std::string& fallbackDirectory);
 
 } // namespace skinledger

@@ -25,15 +25,19 @@ namespace skinledger {
 
 namespace {
 
-// Every stop ends the run here: its event logged, its message shown, then the prompt, or status 1
-// at once for a settings file that cannot be read.
-[[noreturn]] void endRun(const Stop& stop) {
+void showStop(const Stop& stop) {
     if (stop.event)
         logEvent(*stop.event);
     if (stop.endsLine)
         printLine(stop.message);
     else
         printText(stop.message);
+}
+
+// Every stop after start-up ends the run here: its event logged, its message shown, then the
+// prompt, or status 1 at once for a settings file that cannot be read.
+[[noreturn]] void endRun(const Stop& stop) {
+    showStop(stop);
     if (!stop.prompts)
         platform::exitProcess(1);
     waitExit();
@@ -52,8 +56,10 @@ RunConfig shippedConfig() {
 
 bool startUp(const std::string& firstArgument, const std::string& fallbackLogDirectory) {
     installCrashReports();
-    if (!startDiagnostics(firstArgument, fallbackLogDirectory))
+    if (const MaybeStop failed = startDiagnostics(firstArgument, fallbackLogDirectory)) {
+        showStop(*failed);
         return false;
+    }
     platform::disableQuickEdit();
     return true;
 }
@@ -87,7 +93,7 @@ int runProgram(const std::vector<std::string>& commandLine, const RunConfig& con
     endRunOn(checkSteamAccount(sessions, endpoints, values));
     endRunOn(buffHistory(sessions, settings, endpoints, tables));
     endRunOn(steamHistory(sessions, settings, endpoints, values, tables));
-    exportReport(tables, values, settings, workingDirectory);
+    endRunOn(exportReport(tables, values, settings, workingDirectory));
     waitExit();
 }
 

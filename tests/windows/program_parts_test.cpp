@@ -27,8 +27,10 @@ int startUpMode(const std::vector<std::string>& args) {
     if (!args.empty() && args[0] == "undo")
         _putenv_s("UNDO_PANICLOG", "1");
     const std::string invokedAs = platform::commandLineArguments(__argc, __argv).at(0);
-    if (!startDiagnostics(invokedAs, getCurrentAbPathByCaller()))
+    if (const MaybeStop failed = startDiagnostics(invokedAs, getCurrentAbPathByCaller())) {
+        printLine(failed->message);
         return 1;
+    }
     logEvent(LogLevel::info, {}, "started");
     const char report[] = "crash report\n";
     DWORD written = 0;
