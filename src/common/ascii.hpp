@@ -1,4 +1,5 @@
-// Letter case and blanks of ASCII text, for names and values that protocols compare that way.
+// Letter case, hexadecimal digits and blanks of ASCII text, for names and values that protocols
+// compare that way.
 #pragma once
 
 #include <string>
@@ -7,6 +8,9 @@
 namespace skinledger {
 
 std::string toLowerAscii(std::string_view text);
+inline constexpr bool isHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
 // The six bytes C's isspace accepts.
 inline constexpr std::string_view asciiWhiteSpace = " \t\n\v\f\r";
 

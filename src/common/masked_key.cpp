@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "common/ascii.hpp"
 #include "common/utf8.hpp"
 
 namespace skinledger {
@@ -20,10 +21,6 @@ constexpr std::size_t keyShapeLength = 32;     // hexadecimal characters
 std::size_t characterCount(std::string_view text) {
     return text.size() -
            static_cast<std::size_t>(std::count_if(text.begin(), text.end(), continuesCharacter));
-}
-
-bool isHexDigit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
 // The registered cookie values, found by their first bytes: a text is scanned once however many
