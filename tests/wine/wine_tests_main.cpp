@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     const int status = RUN_ALL_TESTS();
