@@ -16,7 +16,7 @@ platform::Redirection stderrRedirection;
 
 // Without its diagnostic files the program does not run: status 1 after the message, no prompt.
 Stop startUpFailure(std::string message) {
-    return Stop{std::move(message), true, std::nullopt, false};
+    return Stop{.message = std::move(message), .prompts = false};
 }
 
 std::string directoryOf(const std::string& path) {
@@ -40,6 +40,14 @@ void endPartialLine(const std::string& path, platform::FileHandle runLog) {
         (void)platform::writeAll(runLog, "\n");
 }
 
+// runLog's directory: the executable's, or the fallback when the executable lies inside the
+// temporary directory (as when started from inside a zip archive).
+std::string getCurrentAbPath(const std::string& fallbackDirectory) {
+    return chooseLogDirectory(getCurrentAbPathByExecutable(),
+                              platform::resolveDirectory(platform::temporaryDirectory()),
+                              fallbackDirectory);
+}
+
 } // namespace
 
 std::string getCurrentAbPathByExecutable() {
@@ -51,12 +59,6 @@ std::string getCurrentAbPathByExecutable() {
 
 std::string getCurrentAbPathByCaller() {
     return SKINLEDGER_FALLBACK_LOG_DIR;
-}
-
-std::string getCurrentAbPath(const std::string& fallbackDirectory) {
-    return chooseLogDirectory(getCurrentAbPathByExecutable(),
-                              platform::resolveDirectory(platform::temporaryDirectory()),
-                              fallbackDirectory);
 }
 
 // An executable unpacked into the temporary directory would leave its log where the system

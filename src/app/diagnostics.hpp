@@ -14,9 +14,6 @@ std::string getCurrentAbPathByExecutable();
 // The fallback log directory fixed by the build (not the caller's directory); empty in the shipped
 // builds, which puts runLog in the working directory.
 std::string getCurrentAbPathByCaller();
-// runLog's directory: the executable's, or the fallback when the executable lies inside the
-// temporary directory (as when started from inside a zip archive).
-std::string getCurrentAbPath(const std::string& fallbackDirectory);
 // Decides between the two candidate directories (a plain, case-sensitive substring test).
 std::string chooseLogDirectory(const std::string& executableDirectory,
                                const std::string& temporaryDirectory,

@@ -4,9 +4,9 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include "common/event_log.hpp"
+#include "common/format_text.hpp"
 #include "common/number_format.hpp"
 #include "common/parse_local_time.hpp"
 #include "common/saturated_integer.hpp"
@@ -77,11 +77,7 @@ std::string textOfReal(double value) {
 }
 
 std::string sixDecimals(double value) {
-    const int length = std::snprintf(nullptr, 0, "%f", value);
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    std::snprintf(text.data(), text.size(), "%f", value);
-    text.pop_back();
-    return text;
+    return formatText("%f", value);
 }
 
 // The value written for a setting, or the missing value when the file does not name it.
@@ -108,8 +104,11 @@ std::optional<std::string> readDate(const SettingValues& values, const std::stri
 }
 
 Stop unreadableFile(const std::string& error) {
-    return Stop{"解析配置文件出错: " + error, true,
-                Event{LogLevel::error, {{"error", error}}, "read config.txt error"}, false};
+    return Stop{
+        .message = "解析配置文件出错: " + error,
+        .event = Event{LogLevel::error, {{"error", error}}, "read config.txt error"},
+        .prompts = false,
+    };
 }
 
 } // namespace
@@ -172,7 +171,7 @@ OrStop<Settings> readSettings(const std::string& workingDirectory) {
         return unreadableFile(file.error);
     Settings settings;
     if (auto failed = checkSettings(file.values, settings))
-        return Stop{*failed};
+        return Stop{.message = *failed};
     return settings;
 }
 

@@ -1,11 +1,14 @@
 // Shortest round-trip numerals in plain positional notation.
 #include "common/number_format.hpp"
 
+#include <cassert>
 #include <charconv>
+#include <cmath>
 
 namespace skinledger {
 
 std::string shortestPlain(double value) {
+    assert(std::isfinite(value));
     // The digits come from the shortest scientific form and are placed by its exponent: the fixed
     // form would spell a large value's exact binary value (1291304347826087002112 for
     // 1.291304347826087e21) instead of its shortest digits padded with zeros.

@@ -1,4 +1,5 @@
-// The saturating conversion that the settings and JSON readers share.
+// The saturating conversion that the settings and JSON readers share, and the saturating sum of
+// the purchase history's cents.
 #include "common/saturated_integer.hpp"
 
 #include <cmath>
@@ -15,6 +16,16 @@ std::int64_t saturatedInteger(double real) {
     if (real < -limit)
         return std::numeric_limits<std::int64_t>::min();
     return static_cast<std::int64_t>(real);
+}
+
+std::int64_t addCents(std::int64_t a, std::int64_t b) {
+    constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t least = std::numeric_limits<std::int64_t>::min();
+    if (b > 0 && a > most - b)
+        return most;
+    if (b < 0 && a < least - b)
+        return least;
+    return a + b;
 }
 
 } // namespace skinledger

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "common/console.hpp"
+#include "common/format_text.hpp"
 #include "common/html.hpp"
 #include "common/masked_key.hpp"
 #include "common/parse_local_time.hpp"
@@ -39,7 +40,8 @@ using RowAttrs = std::array<std::string, std::size(attrQueries)>;
 // Neither sales nor the end marker: a sign-in page, an error page or a changed site. Going on would
 // ask for the next page for ever, or report a partial history as if it were complete.
 Stop notSellHistoryPage() {
-    return Stop{"buff返回的不是出售历史记录页面，请重新导出buff的cookie后重试，或稍后再试"};
+    return Stop{.message =
+                    "buff返回的不是出售历史记录页面，请重新导出buff的cookie后重试，或稍后再试"};
 }
 
 // The row's attributes, or the stop that names the first element it lacks.
@@ -49,8 +51,8 @@ OrStop<RowAttrs> rowAttrs(xmlNode* row) {
         const AttrQuery& query = attrQueries[i];
         std::optional<std::string> value = getNodeAttr(row, query.expr, query.attr);
         if (!value)
-            return Stop{std::string("获取不到相关信息 请联系开发人员 expr:") + query.expr +
-                        " attr:" + query.attr};
+            return Stop{.message = std::string("获取不到相关信息 请联系开发人员 expr:") +
+                                   query.expr + " attr:" + query.attr};
         values[i] = std::move(*value);
     }
     return values;
@@ -75,8 +77,8 @@ OrStop<BuffRow> readRow(xmlNode* row, const Endpoints& endpoints) {
         return read;
     read.time = parseLocalTime(read.item.tradeTime);
     if (!read.time)
-        return Stop{
-            formatText("无法识别buff的交易时间: %s 请联系开发人员", read.item.tradeTime.c_str())};
+        return Stop{.message = formatText("无法识别buff的交易时间: %s 请联系开发人员",
+                                          read.item.tradeTime.c_str())};
     return read;
 }
 
@@ -150,8 +152,8 @@ MaybeStop buffHistory(Sessions& sessions, const Settings& settings, const Endpoi
         Response response = get(sessions.buffClient, buffPageUrl(endpoints, pageNumber));
         // Without this stop, a lost connection would read as a page past the end, page after page.
         if (!response.error.empty())
-            return Stop{formatText("buff记录获取异常，请稍后重试 错误代码:%s",
-                                   maskSecrets(response.error).c_str())};
+            return Stop{.message = formatText("buff记录获取异常，请稍后重试 错误代码:%s",
+                                              maskSecrets(response.error).c_str())};
         if (endOfHistory(response.body))
             return std::nullopt;
         OrStop<BuffRows> page = buffPage(response.body, endpoints);

@@ -3,13 +3,15 @@
 #include "history/steam_history.hpp"
 
 #include <cinttypes>
-#include <limits>
 
 #include "common/console.hpp"
 #include "common/event_log.hpp"
+#include "common/format_text.hpp"
 #include "common/json_reading.hpp"
 #include "common/parse_local_time.hpp"
+#include "common/saturated_integer.hpp"
 #include "history/paging.hpp"
+#include "history/steam_stops.hpp"
 #include "history/trade_history.hpp"
 
 namespace skinledger {
@@ -18,14 +20,6 @@ namespace {
 
 constexpr std::int64_t pageSize = 100;
 constexpr const char* errorEvent = "steamHistory error";
-
-// A purchase history page that cannot be taken, the problem named in the event.
-Stop unreadablePage(const char* message, const std::string& problem, std::string_view body) {
-    return Stop{message, true,
-                Event{LogLevel::error,
-                      {{"error", "answer of " + std::to_string(body.size()) + " bytes " + problem}},
-                      errorEvent}};
-}
 
 Purchase purchaseOf(const JsonValue& purchase) {
     return {stringContent(jsonAt(purchase, "asset.amount")),
@@ -60,18 +54,6 @@ bool recordPurchase(const Purchase& purchase, const Settings& settings, Tables& 
     return !purchase.timeSold || *purchase.timeSold < settings.steamStart;
 }
 
-} // namespace
-
-std::int64_t addCents(std::int64_t a, std::int64_t b) {
-    constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
-    constexpr std::int64_t least = std::numeric_limits<std::int64_t>::min();
-    if (b > 0 && a > most - b)
-        return most;
-    if (b < 0 && a < least - b)
-        return least;
-    return a + b;
-}
-
 std::string purchaseHistoryUrl(const Endpoints& endpoints, std::int64_t offset) {
     return endpoints.steamCommunityOrigin +
            formatText("/market/myhistory/render/?query=&start=%" PRId64 "&count=%" PRId64
@@ -79,23 +61,26 @@ std::string purchaseHistoryUrl(const Endpoints& endpoints, std::int64_t offset) 
                       offset, pageSize);
 }
 
+} // namespace
+
 OrStop<PurchasePage> readPurchasePage(std::string_view body) {
     const JsonDocument document = parseJson(body);
     const JsonValue& root = document.root;
     // Also what an error page or a sign-in page gives.
     if (!asTruth(jsonAt(root, "success")))
-        return Stop{"steam历史记录状态不正常"};
+        return Stop{.message = "steam历史记录状态不正常"};
     // Cut short by a connection closed early: the purchases after the cut would be missing.
     if (!document.complete)
-        return unreadablePage("steam返回的购买历史数据不完整或已损坏(可能是连接中断)，请稍后重试",
-                              "that is not complete, well-formed JSON", body);
+        return unreadableAnswer(errorEvent,
+                                "steam返回的购买历史数据不完整或已损坏(可能是连接中断)，请稍后重试",
+                                "that is not complete, well-formed JSON", body);
     const JsonValue& purchases = jsonAt(root, "purchases");
     const JsonValue& totalCount = jsonAt(root, "total_count");
     if (!holdsPurchases(purchases) || isAbsent(totalCount))
-        return unreadablePage("steam返回的购买历史数据缺少购买记录或总数，请稍后重试",
-                              !holdsPurchases(purchases) ? "without a \"purchases\" object"
-                                                         : "without \"total_count\"",
-                              body);
+        return unreadableAnswer(errorEvent, "steam返回的购买历史数据缺少购买记录或总数，请稍后重试",
+                                !holdsPurchases(purchases) ? "without a \"purchases\" object"
+                                                           : "without \"total_count\"",
+                                body);
     PurchasePage page{asInteger(totalCount), {}};
     for (const auto& [name, purchase] : walkObject(purchases))
         page.purchases.push_back(purchaseOf(*purchase));

@@ -32,9 +32,6 @@ struct PurchasePage {
     bool operator==(const PurchasePage&) const = default;
 };
 
-// a + b, held at the int64 limits instead of overflowing (cents from a hostile page).
-std::int64_t addCents(std::int64_t a, std::int64_t b);
-std::string purchaseHistoryUrl(const Endpoints& endpoints, std::int64_t offset);
 // One purchase history page. A page without "success" is a stop, and so is one that is not whole
 // JSON or lacks its purchases or its total: taken as it is, it would end the history early.
 OrStop<PurchasePage> readPurchasePage(std::string_view body);

@@ -4,10 +4,12 @@
 
 #include "common/console.hpp"
 #include "common/event_log.hpp"
+#include "common/format_text.hpp"
 #include "common/json_reading.hpp"
 #include "common/masked_key.hpp"
 #include "common/parse_local_time.hpp"
 #include "history/paging.hpp"
+#include "history/steam_stops.hpp"
 #include "platform/platform.hpp"
 
 namespace skinledger {
@@ -23,14 +25,6 @@ std::string classKey(const JsonValue& item) {
 GivenAsset givenAsset(const JsonValue& asset) {
     return {stringContent(jsonAt(asset, "new_assetid")), stringContent(jsonAt(asset, "assetid")),
             classKey(asset)};
-}
-
-// A stop for an answer that is not the trade history, the problem named in the event.
-Stop unreadableAnswer(const char* message, const std::string& problem, std::string_view body) {
-    return Stop{message, true,
-                Event{LogLevel::error,
-                      {{"error", "answer of " + std::to_string(body.size()) + " bytes " + problem}},
-                      errorEvent}};
 }
 
 // Steam's time stamps go through the same lenient reader as every other time; a stamp it cannot
@@ -65,12 +59,14 @@ OrStop<TradePage> readTradePage(std::string_view body) {
     const bool begunAsJson =
         root.kind == JsonValue::Kind::object || root.kind == JsonValue::Kind::array;
     if (!document.complete && begunAsJson)
-        return unreadableAnswer("steam返回的交易历史数据不完整或已损坏(可能是连接中断)，请稍后重试",
+        return unreadableAnswer(errorEvent,
+                                "steam返回的交易历史数据不完整或已损坏(可能是连接中断)，请稍后重试",
                                 "that is not complete, well-formed JSON", body);
     // An error page, a sign-in page, a refusal of the key.
     const JsonValue& response = jsonAt(root, "response");
     if (!document.complete || response.kind != JsonValue::Kind::object)
-        return unreadableAnswer("steam返回的不是交易历史数据(可能是错误页面或登录页面)，请稍后重试",
+        return unreadableAnswer(errorEvent,
+                                "steam返回的不是交易历史数据(可能是错误页面或登录页面)，请稍后重试",
                                 "without a \"response\" object", body);
     TradePage page;
     page.totalTrades = asInteger(jsonAt(response, "total_trades"));
@@ -100,13 +96,13 @@ void recordTradePage(const TradePage& page, Tables& tables) {
 MaybeStop tradeHistory(Sessions& sessions, const Settings& settings, const Endpoints& endpoints,
                        const RunValues& values, Tables& tables) {
     TradeCursor cursor{platform::now().seconds, "0"};
-    for (int pageNum = 1;; ++pageNum) {
+    for (int pageNumber = 1;; ++pageNumber) {
         PointInTime cursorPoint;
         if (beforeStart(cursor.time, settings.steamStart, cursorPoint))
             return std::nullopt;
-        if (pageNum > 1)
+        if (pageNumber > 1)
             pauseBetweenPages(settings.interval);
-        printLine(formatText("开始获取steam 第%d页交易历史数据 交易时间是在%s之前", pageNum,
+        printLine(formatText("开始获取steam 第%d页交易历史数据 交易时间是在%s之前", pageNumber,
                              formatDateTime(cursorPoint, ':').c_str()));
         Response response = get(sessions.steamClient,
                                 tradeHistoryUrl(endpoints, cursor, values.steamApiKey), nullptr, 3);
@@ -118,7 +114,7 @@ MaybeStop tradeHistory(Sessions& sessions, const Settings& settings, const Endpo
         const TradePage& page = std::get<TradePage>(read);
         recordTradePage(page, tables);
         logEvent(LogLevel::info,
-                 {{"pageNum", std::int64_t{pageNum}},
+                 {{"pageNum", std::int64_t{pageNumber}},
                   {"totalTrades", page.totalTrades},
                   {"more", page.more}},
                  "steam api");

@@ -1,6 +1,7 @@
 // The workbook stage: links each sale to its purchase, works out the profit and saves the rows.
 #include "report/profit_export.hpp"
 
+#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <exception>
@@ -59,6 +60,22 @@ void writeSaleRow(Workbook& book, std::uint32_t row, const BuffItem& sale, const
     writeText(book, {row, 10}, profit.linked ? std::string_view() : unlinkedRemark);
 }
 
+// The verb of the step that failed. A target that cannot be replaced (read-only, held open by a
+// spreadsheet program) is, to the user, a file that cannot be opened for writing.
+const char* verbOf(SaveFailure::Step step) {
+    switch (step) {
+    case SaveFailure::Step::open:
+        return "open";
+    case SaveFailure::Step::write:
+        return "write";
+    case SaveFailure::Step::close:
+        return "close";
+    case SaveFailure::Step::rename:
+        return "open";
+    }
+    return "open";
+}
+
 // The failure's text, or empty when the workbook was saved.
 std::string saveWorkbook(Workbook& book, const std::string& workingDirectory,
                          const std::string& fileName) {
@@ -69,11 +86,7 @@ std::string saveWorkbook(Workbook& book, const std::string& workingDirectory,
         saveReplacing(platform::joinPath(workingDirectory, fileName), archive.pieces);
     if (!failure)
         return {};
-    // A target that cannot be replaced (read-only, held open by a spreadsheet program) is, to the
-    // user, a file that cannot be opened for writing.
-    static constexpr const char* verbs[] = {"open", "write", "close", "open"};
-    return std::string(verbs[static_cast<int>(failure->step)]) + " " + fileName + ": " +
-           failure->reason;
+    return std::string(verbOf(failure->step)) + " " + fileName + ": " + failure->reason;
 }
 
 MaybeStop exportRows(const Tables& tables, double exchangeRate, const std::string& workingDirectory,
@@ -97,13 +110,14 @@ MaybeStop exportRows(const Tables& tables, double exchangeRate, const std::strin
             writeSaleRow(book, static_cast<std::uint32_t>(n + 1), sale, profit, exchangeRate);
     }
     if (std::string failure = saveWorkbook(book, workingDirectory, fileName); !failure.empty())
-        return Stop{std::move(failure)};
+        return Stop{.message = std::move(failure)};
     return std::nullopt;
 }
 
 } // namespace
 
 double round2(double value) {
+    assert(std::isfinite(value));
     std::string digits = shortestPlain(std::fabs(value));
     std::size_t point = digits.find('.');
     if (point == std::string::npos || digits.size() - point <= 3)
@@ -158,7 +172,7 @@ MaybeStop exportReport(const Tables& tables, const RunValues& values, const Sett
     try {
         return exportRows(tables, settings.exchangeRate, workingDirectory, fileName);
     } catch (const std::exception& failure) {
-        return Stop{failure.what()};
+        return Stop{.message = failure.what()};
     }
 }
 

@@ -1,7 +1,9 @@
 // The SpreadsheetML parts of a one-sheet workbook and the cell writing that fills them.
 #include "report/xlsx_writer.hpp"
 
+#include <cassert>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -355,6 +357,7 @@ bool writeText(Workbook& book, CellRef cell, std::string_view text) {
 }
 
 bool writeNumber(Workbook& book, CellRef cell, double value) {
+    assert(std::isfinite(value));
     if (!startCell(book, cell))
         return false;
     book.sheet.append("><v>");

@@ -27,9 +27,11 @@ Stop noBuffAccount(const Response& response) {
     const std::string page = shownBody(response.body);
     // A failed exchange has no body: its cause stands where the body would.
     const std::string shown = response.error.empty() ? page : maskSecrets(response.error);
-    return Stop{"获取不到账号ID，或重试执行程序，如果无效，请重新导出buff cookies，错误消息:" +
-                    shown,
-                true, failureEvent(page, response, "buffID is empty")};
+    return Stop{
+        .message =
+            "获取不到账号ID，或重试执行程序，如果无效，请重新导出buff cookies，错误消息:" + shown,
+        .event = failureEvent(page, response, "buffID is empty"),
+    };
 }
 
 Stop noSteamAccount(const Response& response) {
@@ -39,8 +41,10 @@ Stop noSteamAccount(const Response& response) {
     // clang-format on
     if (!response.error.empty())
         message += "，错误消息:" + maskSecrets(response.error);
-    return Stop{std::move(message), true,
-                failureEvent(shownBody(response.body), response, "steamID is empty")};
+    return Stop{
+        .message = std::move(message),
+        .event = failureEvent(shownBody(response.body), response, "steamID is empty"),
+    };
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // jars, as if each site's root page had set the cookies.
 #include "sessions/cookie_files.hpp"
 
+#include <functional>
+
 #include "common/ascii.hpp"
 #include "common/json_reading.hpp"
 #include "common/masked_key.hpp"
@@ -25,15 +27,26 @@ FileCookie fileCookie(const JsonValue& object) {
             asTruth(jsonAt(object, "secure"))};
 }
 
-// The file's cookies, their values kept out of every page and error text shown or logged; or the
-// stop for a file that is no JSON export at all.
-OrStop<std::vector<FileCookie>> exportedCookies(std::string_view text, std::string_view fileName) {
+// Refuses an export's text for a reason of its site before it is read as cookies.
+using ExportCheck = std::function<MaybeStop(const std::string& text)>;
+
+// The export's cookies, their values kept out of every page and error text shown or logged; or
+// the stop for a file that is empty or unreadable, refused by the check, or no JSON export at all.
+OrStop<std::vector<FileCookie>> readExport(const std::string& fileName,
+                                           const ExportCheck& check = {}) {
+    const std::string bytes = fileBytes(fileName);
+    if (bytes.empty())
+        return Stop{.message = fileName + "数据为空，请检查"};
+    const std::string text = textFileAsUtf8(bytes);
+    if (check)
+        if (MaybeStop refused = check(text))
+            return *refused;
     std::optional<std::vector<FileCookie>> cookies = readCookieFile(text);
     // Another format would fail the same way after every re-export: the user must be told which.
     if (!cookies)
-        return Stop{std::string(fileName) +
-                    "读取不到任何cookie，文件必须是浏览器cookie导出插件导出的JSON格式，请用插件"
-                    "重新导出为JSON"};
+        return Stop{.message = fileName +
+                               "读取不到任何cookie，文件必须是浏览器cookie导出插件导出的JSON格式，"
+                               "请用插件重新导出为JSON"};
     for (const FileCookie& cookie : *cookies)
         addCookieValueForMasking(cookie.value);
     return std::move(*cookies);
@@ -61,32 +74,27 @@ CookieJar makeFileJar(const std::vector<FileCookie>& cookies, std::string_view o
 }
 
 MaybeStop buffCookies(Sessions& sessions, const Endpoints& endpoints) {
-    const std::string bytes = fileBytes("cookies_buff.txt");
-    if (bytes.empty())
-        return Stop{"cookies_buff.txt数据为空，请检查"};
-    const OrStop<std::vector<FileCookie>> read =
-        exportedCookies(textFileAsUtf8(bytes), "cookies_buff.txt");
+    const OrStop<std::vector<FileCookie>> read = readExport("cookies_buff.txt");
     if (const Stop* stop = stopOf(read))
         return *stop;
     const std::vector<FileCookie>& cookies = std::get<std::vector<FileCookie>>(read);
     for (const FileCookie& cookie : cookies)
         if (cookie.domain.find(endpoints.buffCookieDomain) == std::string::npos)
-            return Stop{"cookies文件不对，请确保在buff页面上导出cookies"};
+            return Stop{.message = "cookies文件不对，请确保在buff页面上导出cookies"};
     sessions.buffClient.jar = makeFileJar(cookies, endpoints.buffOrigin);
     sessions.buffHeaders = makeBuffHeaders(endpoints);
     return std::nullopt;
 }
 
 MaybeStop steamCookies(Sessions& sessions, const Endpoints& endpoints) {
-    const std::string bytes = fileBytes("cookies_steam.txt");
-    if (bytes.empty())
-        return Stop{"cookies_steam.txt数据为空，请检查"};
-    const std::string text = textFileAsUtf8(bytes);
     // Cookies exported from the store site would not log in to the Community.
-    if (text.find(endpoints.steamStoreDomain) != std::string::npos)
-        return Stop{"cookies导出的域名是" + endpoints.steamStoreDomain + "，应该从" +
-                    endpoints.steamCommunityOrigin + "导出"};
-    const OrStop<std::vector<FileCookie>> read = exportedCookies(text, "cookies_steam.txt");
+    const auto fromStore = [&endpoints](const std::string& text) -> MaybeStop {
+        if (text.find(endpoints.steamStoreDomain) == std::string::npos)
+            return std::nullopt;
+        return Stop{.message = "cookies导出的域名是" + endpoints.steamStoreDomain + "，应该从" +
+                               endpoints.steamCommunityOrigin + "导出"};
+    };
+    const OrStop<std::vector<FileCookie>> read = readExport("cookies_steam.txt", fromStore);
     if (const Stop* stop = stopOf(read))
         return *stop;
     const std::vector<FileCookie>& cookies = std::get<std::vector<FileCookie>>(read);
@@ -97,7 +105,7 @@ MaybeStop steamCookies(Sessions& sessions, const Endpoints& endpoints) {
     sessions.steamClient.jar = makeFileJar(cookies, endpoints.steamCommunityOrigin);
     // No line feed: the closing prompt follows on the same line.
     if (!sessionID || sessionID->empty())
-        return Stop{"steam cookies sessionID为空，请确保cookies正确", false};
+        return Stop{.message = "steam cookies sessionID为空，请确保cookies正确", .endsLine = false};
     return std::nullopt;
 }
 
