@@ -14,6 +14,7 @@
 #include "support/end_to_end_scenario.hpp"
 #include "support/fake_sites.hpp"
 #include "support/workbook_reader.hpp"
+#include "support/workbook_texts.hpp"
 
 namespace skinledger {
 
@@ -87,11 +88,8 @@ TEST(EndToEnd, CompleteRunFromCookieFilesToWorkbook) {
                             std::filesystem::path(run.workbooks[0]).filename().string());
     const WorkbookContents book = readWorkbook(run.workbooks[0]);
     ASSERT_EQ(book.error, "");
-    const std::string remark = "获取不到交易记录，饰品购买渠道不是来自于steam市场，请自行处理";
     const std::vector<std::vector<std::string>> rows = {
-        {"名称", "英文名", "steam购入价格(美元)", "卡价", "steam购入价格(人民币)",
-         "buff销售价格(人民币)", "纯利润(已扣除手续费)", "纯利润率(已扣除手续费)", "成交时间",
-         "buff链接", "备注"},
+        workbookHeaderRow,
         {"AK-47 | 红线 (久经沙场)", "AK-47 | Redline (Field-Tested)", "12.34", "6.5", "80.21",
          "100", "16.32", "20.34", "2023-02-28 23:59:59",
          fake.endpoints.buffOrigin + "/goods/33960?from=market#tab=selling", ""},
@@ -105,10 +103,11 @@ TEST(EndToEnd, CompleteRunFromCookieFilesToWorkbook) {
          "3.41", "7.61", "2023-02-10 12:00:00", fake.endpoints.buffOrigin + "/goods/43010", ""},
         // Never traded on Steam: no English name, no price.
         {"印花 | 小明 (闪亮)", "", "0", "6.5", "0", "8.8", "0", "0", "2023-02-05 08:00:00",
-         fake.endpoints.buffOrigin + "/goods/42006", remark},
+         fake.endpoints.buffOrigin + "/goods/42006", unlinkedSaleRemark},
         // Traded, but not bought on the market: the English name alone does not link it.
         {"USP 消音版 | 脑洞大开 (久经沙场)", "USP-S | Cortex (Field-Tested)", "0", "6.5", "0", "12",
-         "0", "0", "2023-02-01 00:00:00", fake.endpoints.buffOrigin + "/goods/36007", remark},
+         "0", "0", "2023-02-01 00:00:00", fake.endpoints.buffOrigin + "/goods/36007",
+         unlinkedSaleRemark},
     };
     for (std::size_t row = 0; row < rows.size(); ++row)
         EXPECT_EQ(rowOf(book, static_cast<int>(row) + 1), rows[row]) << "row " << row + 1;

@@ -1,4 +1,5 @@
-// The real-to-integer conversion at the edges where a plain cast is undefined.
+// The real-to-integer conversion and the sum of cents at the edges where plain arithmetic is
+// undefined.
 #include "common/saturated_integer.hpp"
 
 #include <gtest/gtest.h>
@@ -36,6 +37,23 @@ TEST(SaturatedInteger, CutsTowardZeroAndSaturatesAtBothEnds) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(saturatedInteger(c.real), c.integer) << c.real;
+}
+
+TEST(AddCents, AddsExactlyAndHoldsAtTheLimits) {
+    constexpr auto max = std::numeric_limits<std::int64_t>::max();
+    constexpr auto min = std::numeric_limits<std::int64_t>::min();
+    struct Case {
+        std::int64_t a;
+        std::int64_t b;
+        std::int64_t sum;
+    };
+    const Case cases[] = {
+        {0, 0, 0},      {1999, 200, 2199}, {-5, 3, -2},        {max - 1, 1, max},  {max, 1, max},
+        {1, max, max},  {max, max, max},   {max, min, -1},     {min + 1, -1, min}, {min, -1, min},
+        {-1, min, min}, {min, min, min},   {max, -1, max - 1}, {min, 1, min + 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(addCents(c.a, c.b), c.sum) << c.a << " + " << c.b;
 }
 
 } // namespace

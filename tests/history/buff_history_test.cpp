@@ -180,7 +180,7 @@ TEST(BuffPage, RowsAndPagesThatStopTheRun) {
     for (const Case& c : cases) {
         const OrStop<BuffRows> rows = buffPage(c.text, fixedEndpoints());
         if (c.pageStop) {
-            EXPECT_EQ(rows, OrStop<BuffRows>(Stop{*c.pageStop})) << c.name;
+            EXPECT_EQ(rows, OrStop<BuffRows>(Stop{.message = *c.pageStop})) << c.name;
             continue;
         }
         ASSERT_FALSE(stopOf(rows)) << c.name;
@@ -192,7 +192,7 @@ TEST(BuffPage, RowsAndPagesThatStopTheRun) {
         if (c.stop.empty())
             EXPECT_EQ(ended, OrStop<bool>(true)) << c.name;
         else
-            EXPECT_EQ(ended, OrStop<bool>(Stop{c.stop})) << c.name;
+            EXPECT_EQ(ended, OrStop<bool>(Stop{.message = c.stop})) << c.name;
         EXPECT_EQ(tables.buffItems.size(), c.recorded) << c.name;
     }
 }
@@ -274,7 +274,7 @@ TEST(BuffHistory, APageThatRepeatsThePageBeforeStopsTheRun) {
         std::size_t recorded;
     };
     const Case cases[] = {
-        {"the same page again", firstPage, Stop{notSellHistory}, 2, 2},
+        {"the same page again", firstPage, Stop{.message = notSellHistory}, 2, 2},
         {"a page that moves on", secondPage, std::nullopt, 3, 3},
         // Equal in all but one value: still a page of its own.
         {"the same rows but one asset id",

@@ -117,7 +117,7 @@ TEST(SteamPage, PagesThatAreNotAWholePurchaseHistoryStopTheRun) {
         {R"({"success":true,"total_count":null,"purchases":{}})", incomplete, noTotal},
     };
     for (const Case& c : cases) {
-        Stop expected{c.message};
+        Stop expected{.message = c.message};
         if (!c.problem.empty())
             expected.event = Event{
                 LogLevel::error,

@@ -118,10 +118,12 @@ const std::string damagedTradeHistory =
     "steam返回的交易历史数据不完整或已损坏(可能是连接中断)，请稍后重试";
 
 Stop tradePageStop(const std::string& message, std::size_t bytes, const std::string& problem) {
-    return Stop{message, true,
-                Event{LogLevel::error,
-                      {{"error", "answer of " + std::to_string(bytes) + " bytes " + problem}},
-                      "GetTradeHistory error"}};
+    return Stop{
+        .message = message,
+        .event = Event{LogLevel::error,
+                       {{"error", "answer of " + std::to_string(bytes) + " bytes " + problem}},
+                       "GetTradeHistory error"},
+    };
 }
 
 // Taken for an empty last page, these would end the history early and leave sales unlinked.

@@ -8,6 +8,7 @@
 
 #include "support/child_process.hpp"
 #include "support/workbook_reader.hpp"
+#include "support/workbook_texts.hpp"
 
 namespace skinledger {
 
@@ -52,24 +53,21 @@ std::vector<std::vector<std::string>> rowsOf(const WorkbookContents& book) {
 }
 
 TEST(Demo, TwiceInARowFromAnotherDirectoryLeavesTheSampleWorkbook) {
-    const std::string remark = "获取不到交易记录，饰品购买渠道不是来自于steam市场，请自行处理";
     // The link column holds the fake's port, so it is checked apart, as "/goods/<id>".
     const std::vector<std::vector<std::string>> expected = {
-        {"名称", "英文名", "steam购入价格(美元)", "卡价", "steam购入价格(人民币)",
-         "buff销售价格(人民币)", "纯利润(已扣除手续费)", "纯利润率(已扣除手续费)", "成交时间",
-         "buff链接", "备注"},
+        workbookHeaderRow,
         {"AK-47 | 红线 (久经沙场)", "AK-47 | Redline (Field-Tested)", "16.04", "5.9", "94.64",
          "118.5", "19.75", "20.87", "2024-03-28 21:14:05", "/goods/33960", ""},
         {"AWP | 二西莫夫 (久经沙场)", "AWP | Asiimov (Field-Tested)", "68.54", "5.9", "404.39",
          "395", "-23.11", "-5.72", "2024-03-20 14:02:33", "/goods/33975", ""},
         {"印花 | Vitality | 2023年巴黎锦标赛", "", "0", "5.9", "0", "9.9", "0", "0",
-         "2024-03-15 10:48:19", "/goods/781502", remark},
+         "2024-03-15 10:48:19", "/goods/781502", unlinkedSaleRemark},
         {"USP 消音版 | 脑洞大开 (久经沙场)", "USP-S | Cortex (Field-Tested)", "5.52", "5.9",
          "32.57", "36", "2.18", "6.7", "2024-03-09 08:30:00", "/goods/36007", ""},
         {"格洛克 18 型 | 水灵 (略有磨损)", "Glock-18 | Water Elemental (Minimal Wear)", "3.79",
          "5.9", "22.36", "27.5", "4.18", "18.71", "2024-03-05 18:40:00", "/goods/38190", ""},
         {"M4A4 | 龙王 (久经沙场)", "M4A4 | 龍王 (Dragon King) (Field-Tested)", "0", "5.9", "0",
-         "165", "0", "0", "2024-03-02 12:00:00", "/goods/35340", remark},
+         "165", "0", "0", "2024-03-02 12:00:00", "/goods/35340", unlinkedSaleRemark},
     };
     const std::regex link(R"(http://buff\.fake163\.localhost:\d+(/goods/\d+))");
     TempDir caller;
