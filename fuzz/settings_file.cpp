@@ -27,7 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const SettingsFile file = parseSettingsText(bytes);
     if (!file.error.empty())
         return 0;
-    Settings settings;
-    (void)checkSettings(file.values, settings);
+    (void)checkSettings(file.values);
     return 0;
 }

@@ -88,7 +88,7 @@ int runProgram(const std::vector<std::string>& commandLine, const RunConfig& con
 
     endRunOn(buffCookies(sessions, endpoints));
     endRunOn(checkBuffAccount(sessions, endpoints, values));
-    setProxy(sessions, settings.httpProxy, endpoints);
+    setProxy(sessions.steamClient, settings.httpProxy, endpoints);
     endRunOn(steamCookies(sessions, endpoints));
     endRunOn(checkSteamAccount(sessions, endpoints, values));
     endRunOn(buffHistory(sessions, settings, endpoints, tables));

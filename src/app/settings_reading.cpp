@@ -87,20 +87,16 @@ const YamlValue& settingValue(const SettingValues& values, const std::string& lo
     return found == values.end() ? missing : found->second;
 }
 
-// The date setting as a point in time, or the message naming its text when that is no date.
-std::optional<std::string> readDate(const SettingValues& values, const std::string& key,
-                                    const char* label, PointInTime& into) {
+// The date setting as a point in time, or the stop naming its text when that is no date.
+OrStop<PointInTime> readDate(const SettingValues& values, const std::string& key,
+                             const char* label) {
     const auto setting = dateSetting(settingValue(values, key));
-    if (const auto* instant = std::get_if<PointInTime>(&setting)) {
-        into = *instant;
-        return std::nullopt;
-    }
+    if (const auto* instant = std::get_if<PointInTime>(&setting))
+        return *instant;
     const std::string& text = std::get<std::string>(setting);
-    const auto time = parseLocalTime(text);
-    if (!time)
-        return std::string(label) + ": " + text + " 时间解析出错，请检查相关配置";
-    into = *time;
-    return std::nullopt;
+    if (const std::optional<PointInTime> time = parseLocalTime(text))
+        return *time;
+    return Stop{.message = std::string(label) + ": " + text + " 时间解析出错，请检查相关配置"};
 }
 
 Stop unreadableFile(const std::string& error) {
@@ -148,31 +144,48 @@ std::variant<std::string, PointInTime> dateSetting(const YamlValue& value) {
                       value);
 }
 
-std::optional<std::string> checkSettings(const SettingValues& values, Settings& settings) {
-    settings.exchangeRate = realSetting(settingValue(values, "exchangerate"));
-    settings.interval = integerSetting(settingValue(values, "interval"));
-    settings.httpProxy = integerSetting(settingValue(values, "httpproxy"));
+ProxySetting proxySetting(std::int64_t httpProxy) {
+    if (httpProxy > 0)
+        return LocalProxy{httpProxy};
+    if (httpProxy == -1)
+        return SystemProxy{};
+    return NoProxy{};
+}
+
+OrStop<Settings> checkSettings(const SettingValues& values) {
+    Settings settings{
+        .exchangeRate = realSetting(settingValue(values, "exchangerate")),
+        .interval = integerSetting(settingValue(values, "interval")),
+        .httpProxy = proxySetting(integerSetting(settingValue(values, "httpproxy"))),
+    };
     // Written as "!(rate > 0)" a rate that is not a number would stop the run; it passes.
     if (settings.exchangeRate <= 0)
-        return "卡价: " + sixDecimals(settings.exchangeRate) + " 不能小于等于0";
-    if (auto stop = readDate(values, "buffstart", "buff交易记录的开始时间", settings.buffStart))
-        return stop;
-    if (auto stop = readDate(values, "buffend", "buff交易记录的截止时间", settings.buffEnd))
-        return stop;
+        return Stop{.message = "卡价: " + sixDecimals(settings.exchangeRate) + " 不能小于等于0"};
+    const OrStop<PointInTime> buffStart = readDate(values, "buffstart", "buff交易记录的开始时间");
+    if (const Stop* stop = stopOf(buffStart))
+        return *stop;
+    const OrStop<PointInTime> buffEnd = readDate(values, "buffend", "buff交易记录的截止时间");
+    if (const Stop* stop = stopOf(buffEnd))
+        return *stop;
+    settings.buffStart = std::get<PointInTime>(buffStart);
+    settings.buffEnd = std::get<PointInTime>(buffEnd);
     if (settings.buffEnd < settings.buffStart)
-        return "buff交易记录的截止时间: " + formatDateTime(settings.buffEnd, '-') +
-               " 小于开始时间: " + formatDateTime(settings.buffStart, '-') + " 请先修正此问题";
-    return readDate(values, "steamstart", "steam交易记录的开如时间", settings.steamStart);
+        return Stop{.message = "buff交易记录的截止时间: " + formatDateTime(settings.buffEnd, '-') +
+                               " 小于开始时间: " + formatDateTime(settings.buffStart, '-') +
+                               " 请先修正此问题"};
+    const OrStop<PointInTime> steamStart =
+        readDate(values, "steamstart", "steam交易记录的开如时间");
+    if (const Stop* stop = stopOf(steamStart))
+        return *stop;
+    settings.steamStart = std::get<PointInTime>(steamStart);
+    return settings;
 }
 
 OrStop<Settings> readSettings(const std::string& workingDirectory) {
     const SettingsFile file = loadSettingsFile(workingDirectory);
     if (!file.error.empty())
         return unreadableFile(file.error);
-    Settings settings;
-    if (auto failed = checkSettings(file.values, settings))
-        return Stop{.message = *failed};
-    return settings;
+    return checkSettings(file.values);
 }
 
 } // namespace skinledger

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <variant>
 
@@ -19,13 +18,18 @@ double realSetting(const YamlValue& value);
 std::int64_t integerSetting(const YamlValue& value);
 std::variant<std::string, PointInTime> dateSetting(const YamlValue& value);
 
-// Reads the six settings from the file's values and checks them in order; the message of the
-// first check that fails, or nothing.
-std::optional<std::string> checkSettings(const SettingValues& values, Settings& settings);
+// The httpProxy setting's integer as what it means: a port above 0, -1 for the system's proxy,
+// any other value for no proxy.
+ProxySetting proxySetting(std::int64_t httpProxy);
+
+// Reads the six settings from the file's values and checks them in order; the settings, or the
+// stop with the message of the first check that fails, which ends the run through the prompt (not
+// logged).
+OrStop<Settings> checkSettings(const SettingValues& values);
 
 // Finds, reads and checks the settings file in the working directory. A file that cannot be
 // found, read or parsed is a stop that ends the process at once with status 1 (logged); a failed
-// check is a stop that ends the run through the prompt (not logged).
+// check is the stop of checkSettings.
 OrStop<Settings> readSettings(const std::string& workingDirectory);
 
 } // namespace skinledger

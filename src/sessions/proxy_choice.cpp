@@ -17,19 +17,19 @@ std::optional<platform::ProxyEndpoint> systemProxyLookup(const std::string& targ
     return platform::systemProxySettings(targetUrl, judgeProxyLists);
 }
 
-void setProxy(Sessions& sessions, std::int64_t httpProxy, const Endpoints& endpoints) {
-    if (httpProxy > 0) {
-        sessions.steamClient.fixedProxy = "http://127.0.0.1:" + std::to_string(httpProxy);
+void setProxy(HttpClient& steamClient, const ProxySetting& httpProxy, const Endpoints& endpoints) {
+    if (const LocalProxy* local = std::get_if<LocalProxy>(&httpProxy)) {
+        steamClient.fixedProxy = "http://127.0.0.1:" + std::to_string(local->port);
         return;
     }
-    if (httpProxy != -1)
+    if (!std::holds_alternative<SystemProxy>(httpProxy))
         return;
     std::optional<platform::ProxyEndpoint> found = systemProxyLookup(endpoints.proxyProbeUrl);
     if (!found)
         return;
     const std::string port = std::to_string(found->port);
     printLine("当前系统代理配置，代理地址:" + found->host + " 端口号:" + port);
-    sessions.steamClient.fixedProxy = "http://" + found->host + ":" + port;
+    steamClient.fixedProxy = "http://" + found->host + ":" + port;
 }
 
 } // namespace skinledger

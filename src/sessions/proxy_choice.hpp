@@ -1,13 +1,13 @@
 // The proxy of the Steam client, chosen from the httpProxy setting.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 
+#include "common/settings.hpp"
 #include "platform/platform.hpp"
 #include "sessions/endpoints.hpp"
-#include "sessions/sessions.hpp"
+#include "sessions/http_client.hpp"
 
 namespace skinledger {
 
@@ -15,6 +15,8 @@ namespace skinledger {
 // dropped.
 std::optional<platform::ProxyEndpoint> systemProxyLookup(const std::string& targetUrl);
 
-void setProxy(Sessions& sessions, std::int64_t httpProxy, const Endpoints& endpoints);
+// Gives the Steam client the proxy that the setting names; the system's proxy, when found, is
+// printed.
+void setProxy(HttpClient& steamClient, const ProxySetting& httpProxy, const Endpoints& endpoints);
 
 } // namespace skinledger

@@ -123,10 +123,16 @@ TEST(DateSetting, GivesTextOrTheInstant) {
     EXPECT_EQ(std::get<PointInTime>(dateSetting(someInstant)), someInstant);
 }
 
-std::optional<std::string> checked(const std::string& yaml, Settings& settings) {
+OrStop<Settings> checked(const std::string& yaml) {
     const SettingsFile file = parseSettingsText(yaml);
     EXPECT_EQ(file.error, "") << yaml;
-    return checkSettings(file.values, settings);
+    return checkSettings(file.values);
+}
+
+// The message of the check that failed; empty when every check passed.
+std::string failedCheck(const OrStop<Settings>& checked) {
+    const Stop* stop = stopOf(checked);
+    return stop ? stop->message : "";
 }
 
 const std::string validDates = "buffStart: 2023-01-01\n"
@@ -166,10 +172,8 @@ TEST(CheckSettings, StopsAtTheFirstFailedCheckWithItsMessage) {
         {"exchangeRate: 7\nbuffStart: 2023-01-01\nbuffEnd: 2023-01-01\nsteamStart: 9999-01-01\n",
          ""},
     };
-    for (const Case& c : cases) {
-        Settings settings;
-        EXPECT_EQ(checked(c.yaml, settings).value_or(""), c.message) << c.yaml;
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(failedCheck(checked(c.yaml)), c.message) << c.yaml;
 }
 
 TEST(CheckSettings, KeepsEachTimeInTheOffsetItWasReadWith) {
@@ -188,20 +192,40 @@ TEST(CheckSettings, KeepsEachTimeInTheOffsetItWasReadWith) {
         {"1672531200", "2023-01-01T08:00:00+08:00"},
     };
     for (const Case& c : cases) {
-        Settings settings;
         const std::string yaml = "exchangeRate: 6.5\ninterval: '3.00'\nhttpProxy: 0x1F\n"
                                  "buffStart: " +
                                  c.value +
                                  "\nbuffEnd: 9999-12-31\n"
                                  "steamStart: " +
                                  c.value + "\n";
-        ASSERT_EQ(checked(yaml, settings), std::nullopt) << yaml;
+        const OrStop<Settings> read = checked(yaml);
+        ASSERT_EQ(failedCheck(read), "") << yaml;
+        const Settings& settings = std::get<Settings>(read);
         EXPECT_EQ(formatIsoTime(settings.buffStart), c.iso) << c.value;
         EXPECT_EQ(formatIsoTime(settings.steamStart), c.iso) << c.value;
         EXPECT_EQ(settings.exchangeRate, 6.5);
         EXPECT_EQ(settings.interval, 3);
-        EXPECT_EQ(settings.httpProxy, 31);
+        EXPECT_EQ(settings.httpProxy, ProxySetting(LocalProxy{31}));
     }
+}
+
+TEST(ProxySetting, ReadsThePortTheSystemOrNone) {
+    struct Case {
+        std::int64_t httpProxy;
+        ProxySetting meaning;
+    };
+    const Case cases[] = {
+        {1, LocalProxy{1}},
+        {1080, LocalProxy{1080}},
+        {70000, LocalProxy{70000}},
+        {int64Max, LocalProxy{int64Max}},
+        {0, NoProxy{}},
+        {-1, SystemProxy{}},
+        {-2, NoProxy{}},
+        {int64Min, NoProxy{}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(proxySetting(c.httpProxy), c.meaning) << c.httpProxy;
 }
 
 const std::string prompt = "请按任意键退出(此操作会同时关闭程序)\n";

@@ -1,12 +1,14 @@
-// The Steam client's proxy: the choice from httpProxy, the system lookup over the environment,
-// and the proxy on the wire for both clients.
+// The Steam client's proxy: the choice from httpProxy as the settings read it, the system lookup
+// over the environment, and the proxy on the wire for both clients.
 #include "sessions/proxy_choice.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
+#include "app/settings_reading.hpp"
 #include "sessions/environment_proxy.hpp"
+#include "sessions/sessions.hpp"
 #include "support/captured_stdout.hpp"
 #include "support/fake_sites.hpp"
 
@@ -95,7 +97,7 @@ TEST(SetProxy, ChoosesFromHttpProxy) {
         const Endpoints endpoints = probeEndpoints();
         Sessions sessions = makeSessions(endpoints, ClientSettings{});
         CapturedStdout captured;
-        setProxy(sessions, c.httpProxy, endpoints);
+        setProxy(sessions.steamClient, proxySetting(c.httpProxy), endpoints);
         EXPECT_EQ(captured.take(), c.printed);
         EXPECT_EQ(sessions.steamClient.fixedProxy, c.proxy);
         EXPECT_EQ(sessions.buffClient.fixedProxy, "");
@@ -144,7 +146,7 @@ TEST(SetProxyOnTheWire, SteamClientGoesThroughTheProxyAndBuffClientDoesNot) {
         FakeSites fake({.scenario = scenarioDir, .tls = tls, .proxy = true});
         Sessions sessions = makeSessions(fake.endpoints, fake.clientSettings());
         CapturedStdout captured;
-        setProxy(sessions, fake.proxyPort, fake.endpoints);
+        setProxy(sessions.steamClient, LocalProxy{fake.proxyPort}, fake.endpoints);
         EXPECT_EQ(captured.take(), "");
 
         const std::string community = fake.endpoints.steamCommunityOrigin + "/my/";
@@ -180,7 +182,7 @@ TEST(SetProxyOnTheWire, AFixedProxyServesEveryHostWhateverNoProxySays) {
     clearProxyEnvironment();
     FakeSites fake({.scenario = scenarioDir, .proxy = true});
     Sessions sessions = makeSessions(fake.endpoints, fake.clientSettings());
-    setProxy(sessions, fake.proxyPort, fake.endpoints);
+    setProxy(sessions.steamClient, LocalProxy{fake.proxyPort}, fake.endpoints);
     for (const char* variable : {"NO_PROXY", "no_proxy"}) {
         SCOPED_TRACE(variable);
         setVariables({{variable, "*"}});
