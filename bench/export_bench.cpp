@@ -108,7 +108,7 @@ void exportStage(benchmark::State& state) {
     Settings settings;
     settings.exchangeRate = sampleExchangeRate;
     measure(state, [&](std::size_t) {
-        if (exportReport(tables, RunValues{"bench", ""}, settings, outputDirectory()))
+        if (exportReport(tables, "bench", settings, outputDirectory()))
             std::abort();
     });
 }

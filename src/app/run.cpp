@@ -8,7 +8,6 @@
 #include "app/settings_reading.hpp"
 #include "common/console.hpp"
 #include "common/event_log.hpp"
-#include "common/run_values.hpp"
 #include "common/stop.hpp"
 #include "common/tables.hpp"
 #include "common/wait_exit.hpp"
@@ -73,7 +72,6 @@ int runProgram(const std::vector<std::string>& commandLine, const RunConfig& con
 
     const Endpoints& endpoints = config.endpoints;
     Sessions sessions = makeSessions(endpoints, config.clientSettings);
-    RunValues values;
     Tables tables;
 
     if (!startUp(commandLine.empty() ? "" : commandLine[0], config.fallbackLogDirectory))
@@ -86,14 +84,21 @@ int runProgram(const std::vector<std::string>& commandLine, const RunConfig& con
         endRun(*stop);
     const Settings& settings = std::get<Settings>(read);
 
-    endRunOn(buffCookies(sessions, endpoints));
-    endRunOn(checkBuffAccount(sessions, endpoints, values));
+    endRunOn(buffCookies(sessions.buffClient, endpoints));
+    const OrStop<std::string> nickname =
+        checkBuffAccount(sessions.buffClient, sessions.buffHeaders, endpoints);
+    if (const Stop* stop = stopOf(nickname))
+        endRun(*stop);
     setProxy(sessions.steamClient, settings.httpProxy, endpoints);
-    endRunOn(steamCookies(sessions, endpoints));
-    endRunOn(checkSteamAccount(sessions, endpoints, values));
-    endRunOn(buffHistory(sessions, settings, endpoints, tables));
-    endRunOn(steamHistory(sessions, settings, endpoints, values, tables));
-    endRunOn(exportReport(tables, values, settings, workingDirectory));
+    endRunOn(steamCookies(sessions.steamClient, endpoints));
+    const OrStop<std::string> apiKey =
+        checkSteamAccount(sessions.steamClient, sessions.steamHeaders, endpoints);
+    if (const Stop* stop = stopOf(apiKey))
+        endRun(*stop);
+    endRunOn(buffHistory(sessions.buffClient, settings, endpoints, tables));
+    endRunOn(steamHistory(sessions.steamClient, settings, endpoints, std::get<std::string>(apiKey),
+                          tables));
+    endRunOn(exportReport(tables, std::get<std::string>(nickname), settings, workingDirectory));
     waitExit();
 }
 

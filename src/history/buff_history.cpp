@@ -142,14 +142,14 @@ OrStop<bool> recordBuffRows(const BuffRows& rows, const Settings& settings, Tabl
     return false;
 }
 
-MaybeStop buffHistory(Sessions& sessions, const Settings& settings, const Endpoints& endpoints,
+MaybeStop buffHistory(HttpClient& buffClient, const Settings& settings, const Endpoints& endpoints,
                       Tables& tables) {
     BuffRows previous;
     for (int pageNumber = 1;; ++pageNumber) {
         if (pageNumber > 1)
             pauseBetweenPages(settings.interval);
         printLine(formatText("正在获取buff第%d页的历史记录", pageNumber));
-        Response response = get(sessions.buffClient, buffPageUrl(endpoints, pageNumber));
+        Response response = get(buffClient, buffPageUrl(endpoints, pageNumber));
         // Without this stop, a lost connection would read as a page past the end, page after page.
         if (!response.error.empty())
             return Stop{.message = formatText("buff记录获取异常，请稍后重试 错误代码:%s",

@@ -9,7 +9,8 @@
 #include "common/settings.hpp"
 #include "common/stop.hpp"
 #include "common/tables.hpp"
-#include "sessions/sessions.hpp"
+#include "sessions/endpoints.hpp"
+#include "sessions/http_client.hpp"
 
 namespace skinledger {
 
@@ -37,7 +38,7 @@ OrStop<BuffRows> buffPage(std::string_view pageText, const Endpoints& endpoints)
 // Takes a page's rows in order: a skipped row prints its line, a sale in the window is appended.
 // True once a sale older than buffStart ends the paging; the rows after it are not looked at.
 OrStop<bool> recordBuffRows(const BuffRows& rows, const Settings& settings, Tables& tables);
-MaybeStop buffHistory(Sessions& sessions, const Settings& settings, const Endpoints& endpoints,
+MaybeStop buffHistory(HttpClient& buffClient, const Settings& settings, const Endpoints& endpoints,
                       Tables& tables);
 
 } // namespace skinledger

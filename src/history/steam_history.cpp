@@ -94,15 +94,15 @@ bool recordPurchases(const PurchasePage& page, const Settings& settings, Tables&
     return older == page.purchases.size();
 }
 
-MaybeStop steamHistory(Sessions& sessions, const Settings& settings, const Endpoints& endpoints,
-                       const RunValues& values, Tables& tables) {
+MaybeStop steamHistory(HttpClient& steamClient, const Settings& settings,
+                       const Endpoints& endpoints, const std::string& apiKey, Tables& tables) {
     printLine("开始获取steam数据");
-    if (MaybeStop stop = tradeHistory(sessions, settings, endpoints, values, tables))
+    if (MaybeStop stop = tradeHistory(steamClient, settings, endpoints, apiKey, tables))
         return stop;
     std::int64_t reportedTotal = 0;
     for (std::int64_t pageNumber = 1, offset = 0;; ++pageNumber) {
         printLine(formatText("开始获取steam第%" PRId64 "页购买历史数据", pageNumber));
-        Response response = get(sessions.steamClient, purchaseHistoryUrl(endpoints, offset));
+        Response response = get(steamClient, purchaseHistoryUrl(endpoints, offset));
         if (!response.error.empty())
             return failedSteamRequest(errorEvent, response.error);
         const OrStop<PurchasePage> read = readPurchasePage(response.body);

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "common/point_in_time.hpp"
-#include "common/run_values.hpp"
 #include "common/settings.hpp"
 #include "common/stop.hpp"
 #include "common/tables.hpp"
-#include "sessions/sessions.hpp"
+#include "sessions/endpoints.hpp"
+#include "sessions/http_client.hpp"
 
 namespace skinledger {
 
@@ -38,7 +38,8 @@ OrStop<PurchasePage> readPurchasePage(std::string_view body);
 // Records the purchases, logging each; true when every one of them is older than steamStart,
 // which includes a page without purchases.
 bool recordPurchases(const PurchasePage& page, const Settings& settings, Tables& tables);
-MaybeStop steamHistory(Sessions& sessions, const Settings& settings, const Endpoints& endpoints,
-                       const RunValues& values, Tables& tables);
+// The trade history with the user's Web API key, then the purchase history.
+MaybeStop steamHistory(HttpClient& steamClient, const Settings& settings,
+                       const Endpoints& endpoints, const std::string& apiKey, Tables& tables);
 
 } // namespace skinledger

@@ -93,8 +93,8 @@ void recordTradePage(const TradePage& page, Tables& tables) {
         tables.classNames[name.classKey] = name.marketName;
 }
 
-MaybeStop tradeHistory(Sessions& sessions, const Settings& settings, const Endpoints& endpoints,
-                       const RunValues& values, Tables& tables) {
+MaybeStop tradeHistory(HttpClient& steamClient, const Settings& settings,
+                       const Endpoints& endpoints, const std::string& apiKey, Tables& tables) {
     TradeCursor cursor{platform::now().seconds, "0"};
     for (int pageNumber = 1;; ++pageNumber) {
         PointInTime cursorPoint;
@@ -104,10 +104,10 @@ MaybeStop tradeHistory(Sessions& sessions, const Settings& settings, const Endpo
             pauseBetweenPages(settings.interval);
         printLine(formatText("开始获取steam 第%d页交易历史数据 交易时间是在%s之前", pageNumber,
                              formatDateTime(cursorPoint, ':').c_str()));
-        Response response = get(sessions.steamClient,
-                                tradeHistoryUrl(endpoints, cursor, values.steamApiKey), nullptr, 3);
+        Response response =
+            get(steamClient, tradeHistoryUrl(endpoints, cursor, apiKey), nullptr, 3);
         if (!response.error.empty())
-            return failedSteamRequest(errorEvent, maskKeyIn(response.error, values.steamApiKey));
+            return failedSteamRequest(errorEvent, maskKeyIn(response.error, apiKey));
         OrStop<TradePage> read = readTradePage(response.body);
         if (const Stop* stop = stopOf(read))
             return *stop;

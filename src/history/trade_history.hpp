@@ -7,11 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "common/run_values.hpp"
 #include "common/settings.hpp"
 #include "common/stop.hpp"
 #include "common/tables.hpp"
-#include "sessions/sessions.hpp"
+#include "sessions/endpoints.hpp"
+#include "sessions/http_client.hpp"
 
 namespace skinledger {
 
@@ -53,7 +53,8 @@ std::string tradeHistoryUrl(const Endpoints& endpoints, const TradeCursor& curso
 OrStop<TradePage> readTradePage(std::string_view body);
 // The page's given assets and class names, written to the tables in page order.
 void recordTradePage(const TradePage& page, Tables& tables);
-MaybeStop tradeHistory(Sessions& sessions, const Settings& settings, const Endpoints& endpoints,
-                       const RunValues& values, Tables& tables);
+// Asks with the user's Web API key, which every error text shows masked.
+MaybeStop tradeHistory(HttpClient& steamClient, const Settings& settings,
+                       const Endpoints& endpoints, const std::string& apiKey, Tables& tables);
 
 } // namespace skinledger

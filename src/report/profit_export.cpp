@@ -164,9 +164,9 @@ ProfitRow linkSale(const BuffItem& sale, const Tables& tables, double exchangeRa
     return row;
 }
 
-MaybeStop exportReport(const Tables& tables, const RunValues& values, const Settings& settings,
+MaybeStop exportReport(const Tables& tables, const std::string& nickname, const Settings& settings,
                        const std::string& workingDirectory) {
-    const std::string fileName = workbookFileName(values.buffNickname, localNow());
+    const std::string fileName = workbookFileName(nickname, localNow());
     printLine("开始导出利润报表，文件名为" + fileName);
     // Running out of memory on a huge history ends this stage, not the run.
     try {

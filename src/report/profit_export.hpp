@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "common/point_in_time.hpp"
-#include "common/run_values.hpp"
 #include "common/settings.hpp"
 #include "common/stop.hpp"
 #include "common/tables.hpp"
@@ -55,7 +54,8 @@ ProfitRow linkSale(const BuffItem& sale, const Tables& tables, double exchangeRa
 
 // The workbook stage (named "export" by its users; that word is reserved in C++). Its stop is a
 // workbook that could not be made or saved; the run ends at the prompt either way.
-MaybeStop exportReport(const Tables& tables, const RunValues& values, const Settings& settings,
+// The workbook is named after the BUFF nickname.
+MaybeStop exportReport(const Tables& tables, const std::string& nickname, const Settings& settings,
                        const std::string& workingDirectory);
 
 } // namespace skinledger

@@ -69,39 +69,38 @@ std::string shownBody(std::string_view body) {
     return shown + "...(内容过长，共" + std::to_string(body.size()) + "字节，只显示开头64KiB)";
 }
 
-MaybeStop checkBuffAccount(Sessions& sessions, const Endpoints& endpoints, RunValues& values) {
+OrStop<std::string> checkBuffAccount(HttpClient& buffClient, const HeaderSet& headers,
+                                     const Endpoints& endpoints) {
     const Response response =
-        get(sessions.buffClient, endpoints.buffOrigin + "/account/api/user/info",
-            &sessions.buffHeaders);
+        get(buffClient, endpoints.buffOrigin + "/account/api/user/info", &headers);
     const JsonDocument answer = parseJson(response.body);
     // A number passes as well as a string: its text form is its literal.
     if (textForm(jsonAt(answer.root, "data.id")).empty())
         return noBuffAccount(response);
-    values.buffNickname = stringContent(jsonAt(answer.root, "data.nickname"));
+    std::string nickname = stringContent(jsonAt(answer.root, "data.nickname"));
     const std::string mobile = stringContent(jsonAt(answer.root, "data.mobile"));
-    printLine("buff账号信息 昵称: " + values.buffNickname + " 手机号: " + mobile);
-    return std::nullopt;
+    printLine("buff账号信息 昵称: " + nickname + " 手机号: " + mobile);
+    return nickname;
 }
 
-MaybeStop checkSteamAccount(Sessions& sessions, const Endpoints& endpoints, RunValues& values) {
+OrStop<std::string> checkSteamAccount(HttpClient& steamClient, const HeaderSet& headers,
+                                      const Endpoints& endpoints) {
     const Response response =
-        get(sessions.steamClient, endpoints.steamCommunityOrigin + "/dev/apikey",
-            &sessions.steamHeaders);
+        get(steamClient, endpoints.steamCommunityOrigin + "/dev/apikey", &headers);
     const HtmlDocument page = parseHtml(response.body);
     xmlNode* root = documentNode(page);
     const std::string nickname = getText(root, "//span[@id=\"account_pulldown\"]");
     const std::string accountName = getText(root, "//span[@class=\"persona online\"]");
     const std::string keyParagraph = getText(root, "//div[@id=\"bodyContents_ex\"]/p");
-    values.steamApiKey = apiKeyOf(keyParagraph);
+    std::string key = apiKeyOf(keyParagraph);
     // From here on every page, error text and crash report shows the key masked too.
-    setSecretForMasking(values.steamApiKey);
-    const std::string& key = values.steamApiKey;
+    setSecretForMasking(key);
     if (accountName.empty() || key.empty())
         return noSteamAccount(response);
     // Names come from the same page as the key, so they are masked like the page.
     printLine("steam账号信息 昵称: " + maskKeyIn(nickname, key) +
               " 账号名: " + maskKeyIn(accountName, key) + " Steam Web API Key: " + maskKey(key));
-    return std::nullopt;
+    return key;
 }
 
 } // namespace skinledger

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "common/run_values.hpp"
 #include "common/stop.hpp"
-#include "sessions/sessions.hpp"
+#include "sessions/endpoints.hpp"
+#include "sessions/http_client.hpp"
 
 namespace skinledger {
 
@@ -18,7 +18,12 @@ std::string apiKeyOf(std::string_view paragraph);
 // 64 KiB with a note of its whole size.
 std::string shownBody(std::string_view body);
 
-MaybeStop checkBuffAccount(Sessions& sessions, const Endpoints& endpoints, RunValues& values);
-MaybeStop checkSteamAccount(Sessions& sessions, const Endpoints& endpoints, RunValues& values);
+// The BUFF nickname, which names the workbook; or the stop when the answer holds no account.
+OrStop<std::string> checkBuffAccount(HttpClient& buffClient, const HeaderSet& headers,
+                                     const Endpoints& endpoints);
+// The Steam Web API key, which opens the trade history and is masked from then on; or the stop
+// when the page holds no account name or no key.
+OrStop<std::string> checkSteamAccount(HttpClient& steamClient, const HeaderSet& headers,
+                                      const Endpoints& endpoints);
 
 } // namespace skinledger

@@ -9,7 +9,6 @@
 #include "common/masked_key.hpp"
 #include "common/text_encoding.hpp"
 #include "platform/platform.hpp"
-#include "sessions/header_sets.hpp"
 
 namespace skinledger {
 
@@ -73,7 +72,7 @@ CookieJar makeFileJar(const std::vector<FileCookie>& cookies, std::string_view o
     return jar;
 }
 
-MaybeStop buffCookies(Sessions& sessions, const Endpoints& endpoints) {
+MaybeStop buffCookies(HttpClient& buffClient, const Endpoints& endpoints) {
     const OrStop<std::vector<FileCookie>> read = readExport("cookies_buff.txt");
     if (const Stop* stop = stopOf(read))
         return *stop;
@@ -81,12 +80,11 @@ MaybeStop buffCookies(Sessions& sessions, const Endpoints& endpoints) {
     for (const FileCookie& cookie : cookies)
         if (cookie.domain.find(endpoints.buffCookieDomain) == std::string::npos)
             return Stop{.message = "cookies文件不对，请确保在buff页面上导出cookies"};
-    sessions.buffClient.jar = makeFileJar(cookies, endpoints.buffOrigin);
-    sessions.buffHeaders = makeBuffHeaders(endpoints);
+    buffClient.jar = makeFileJar(cookies, endpoints.buffOrigin);
     return std::nullopt;
 }
 
-MaybeStop steamCookies(Sessions& sessions, const Endpoints& endpoints) {
+MaybeStop steamCookies(HttpClient& steamClient, const Endpoints& endpoints) {
     // Cookies exported from the store site would not log in to the Community.
     const auto fromStore = [&endpoints](const std::string& text) -> MaybeStop {
         if (text.find(endpoints.steamStoreDomain) == std::string::npos)
@@ -102,7 +100,7 @@ MaybeStop steamCookies(Sessions& sessions, const Endpoints& endpoints) {
     for (const FileCookie& cookie : cookies)
         if (cookie.name == "sessionid")
             sessionID = cookie.value;
-    sessions.steamClient.jar = makeFileJar(cookies, endpoints.steamCommunityOrigin);
+    steamClient.jar = makeFileJar(cookies, endpoints.steamCommunityOrigin);
     // No line feed: the closing prompt follows on the same line.
     if (!sessionID || sessionID->empty())
         return Stop{.message = "steam cookies sessionID为空，请确保cookies正确", .endsLine = false};

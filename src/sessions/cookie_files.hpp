@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "common/stop.hpp"
-#include "sessions/sessions.hpp"
+#include "sessions/endpoints.hpp"
+#include "sessions/http_client.hpp"
 
 namespace skinledger {
 
@@ -30,7 +31,9 @@ std::optional<std::vector<FileCookie>> readCookieFile(std::string_view text);
 // A new jar holding the cookies as if the origin's root page had set them, in file order.
 CookieJar makeFileJar(const std::vector<FileCookie>& cookies, std::string_view origin);
 
-MaybeStop buffCookies(Sessions& sessions, const Endpoints& endpoints);
-MaybeStop steamCookies(Sessions& sessions, const Endpoints& endpoints);
+// Each export installed as its client's jar, or the stop for a file that is missing, empty, no
+// JSON export, or exported from the wrong site.
+MaybeStop buffCookies(HttpClient& buffClient, const Endpoints& endpoints);
+MaybeStop steamCookies(HttpClient& steamClient, const Endpoints& endpoints);
 
 } // namespace skinledger

@@ -1,4 +1,5 @@
-// The two clients and the Steam header set, made before the run begins.
+// The two clients and both header sets, made before the run begins: the sets follow from the
+// sites' addresses alone.
 #include "sessions/sessions.hpp"
 
 #include "sessions/header_sets.hpp"
@@ -6,7 +7,12 @@
 namespace skinledger {
 
 Sessions makeSessions(const Endpoints& endpoints, const ClientSettings& settings) {
-    return Sessions{makeClient(settings), makeClient(settings), {}, makeSteamHeaders(endpoints)};
+    return Sessions{
+        .buffClient = makeClient(settings),
+        .steamClient = makeClient(settings),
+        .buffHeaders = makeBuffHeaders(endpoints),
+        .steamHeaders = makeSteamHeaders(endpoints),
+    };
 }
 
 } // namespace skinledger

@@ -1,4 +1,4 @@
-// The process-wide site sessions: the two clients and their header sets.
+// The process-wide site sessions: the two clients and the header sets of their account checks.
 #pragma once
 
 #include "sessions/endpoints.hpp"
@@ -9,8 +9,8 @@ namespace skinledger {
 struct Sessions {
     HttpClient buffClient;
     HttpClient steamClient;
-    HeaderSet buffHeaders;  // empty until the BUFF cookie file is loaded
-    HeaderSet steamHeaders; // complete from the start
+    HeaderSet buffHeaders;
+    HeaderSet steamHeaders;
 };
 
 Sessions makeSessions(const Endpoints& endpoints, const ClientSettings& settings);

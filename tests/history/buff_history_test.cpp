@@ -295,10 +295,10 @@ TEST(BuffHistory, APageThatRepeatsThePageBeforeStopsTheRun) {
                           R"({"site":"buff","path":"/market/sell_order/history",)"
                           R"("body":"<div>暂无数据</div>"}]})");
         FakeSites fake({.scenario = dir.path});
-        Sessions sessions = makeSessions(fake.endpoints, fake.clientSettings());
+        HttpClient client = makeClient(fake.clientSettings());
         Tables tables;
         CapturedStdout captured;
-        const MaybeStop stop = buffHistory(sessions, februaryWindow(), fake.endpoints, tables);
+        const MaybeStop stop = buffHistory(client, februaryWindow(), fake.endpoints, tables);
         captured.take();
         EXPECT_EQ(stop, c.stop) << c.name;
         EXPECT_EQ(fake.requestsTo("buff").size(), c.requests) << c.name;

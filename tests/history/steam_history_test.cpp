@@ -212,12 +212,12 @@ TEST(SteamHistory, PagesByOffsetUntilTheReportedTotal) {
         TempDir dir;
         writeScenario(dir, c.totalCount, {0, 100, 200, 300});
         FakeSites fake({.scenario = dir.path});
-        Sessions sessions = makeSessions(fake.endpoints, fake.clientSettings());
+        HttpClient client = makeClient(fake.clientSettings());
         Tables tables;
-        const RunValues values{"", "0123456789ABCDEF0123456789ABCDEF"};
+        const std::string apiKey = "0123456789ABCDEF0123456789ABCDEF";
 
         CapturedStdout captured;
-        steamHistory(sessions, startingAt(1600000000), fake.endpoints, values, tables);
+        steamHistory(client, startingAt(1600000000), fake.endpoints, apiKey, tables);
         const std::string console = captured.take();
 
         EXPECT_TRUE(console.starts_with("开始获取steam数据\n开始获取steam 第1页交易历史数据"))

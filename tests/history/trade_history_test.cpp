@@ -15,7 +15,7 @@ namespace skinledger {
 namespace {
 
 // The run values of a user whose key the account check has read.
-const RunValues withKey{"", "KEY0123456789"};
+const std::string apiKey = "KEY0123456789";
 
 std::string fixture(const char* name) {
     return readTextFile(std::string(SKINLEDGER_TESTS_DIR "/fixtures/history/") + name);
@@ -201,13 +201,13 @@ TEST(TradeHistory, EndsOnTheSteamStartTheFlagOrAnEmptyPage) {
                       R"("body_file":"page.json","max_hits":1}]})");
         // Served once: a reader that asked again would meet a 404 rather than loop.
         FakeSites fake({.scenario = dir.path});
-        Sessions sessions = makeSessions(fake.endpoints, fake.clientSettings());
+        HttpClient client = makeClient(fake.clientSettings());
         Tables tables;
         Settings settings;
         settings.steamStart = parseLocalTime(c.steamStart).value();
 
         CapturedStdout captured;
-        const MaybeStop stop = tradeHistory(sessions, settings, fake.endpoints, withKey, tables);
+        const MaybeStop stop = tradeHistory(client, settings, fake.endpoints, apiKey, tables);
         const std::string console = captured.take();
 
         EXPECT_EQ(stop, std::nullopt) << c.name;
@@ -247,11 +247,11 @@ struct TradePages {
         fake = std::make_unique<FakeSites>(FakeSitesOptions{.scenario = dir.path});
     }
     MaybeStop read() {
-        Sessions sessions = makeSessions(fake->endpoints, fake->clientSettings());
+        HttpClient client = makeClient(fake->clientSettings());
         Settings settings;
         settings.steamStart = parseLocalTime("2021-01-01 00:00:00").value();
         CapturedStdout captured;
-        MaybeStop stop = tradeHistory(sessions, settings, fake->endpoints, withKey, tables);
+        MaybeStop stop = tradeHistory(client, settings, fake->endpoints, apiKey, tables);
         captured.take();
         return stop;
     }
@@ -312,12 +312,12 @@ TEST(TradeHistory, AnAnswerThatIsNoTradeHistoryStopsWithoutARetry) {
                       R"({"routes":[{"site":"api","path":"/IEconService/GetTradeHistory/v1/",)" +
                           c.route + "}]}");
         FakeSites fake({.scenario = dir.path});
-        Sessions sessions = makeSessions(fake.endpoints, fake.clientSettings());
+        HttpClient client = makeClient(fake.clientSettings());
         Tables tables;
         Settings settings;
         settings.steamStart = parseLocalTime("2021-01-01 00:00:00").value();
         CapturedStdout captured;
-        const MaybeStop stop = tradeHistory(sessions, settings, fake.endpoints, withKey, tables);
+        const MaybeStop stop = tradeHistory(client, settings, fake.endpoints, apiKey, tables);
         captured.take();
         EXPECT_EQ(stop, c.stop) << c.route;
         EXPECT_EQ(fake.requestsTo("api").size(), 1u) << c.route;

@@ -211,7 +211,7 @@ ExportOutcome runExport(const Tables& tables, double exchangeRate, const std::st
     Settings settings;
     settings.exchangeRate = exchangeRate;
     CapturedStdout captured;
-    const MaybeStop stop = exportReport(tables, RunValues{nickname, ""}, settings, directory);
+    const MaybeStop stop = exportReport(tables, nickname, settings, directory);
     outcome.printed = captured.take();
     // The run sequence prints the stop's message last.
     if (stop)

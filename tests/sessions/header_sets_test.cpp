@@ -1,5 +1,6 @@
 // The two browser-like header sets: the headers the sites look at, the values that follow the
-// sites' addresses, and the rules both sets keep (no name twice, one browser in both).
+// sites' addresses, the rules both sets keep (no name twice, one browser in both), and the sets
+// the sessions send on the wire.
 #include "sessions/header_sets.hpp"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 
 #include "common/ascii.hpp"
 #include "sessions/sessions.hpp"
+#include "support/fake_sites.hpp"
 
 namespace skinledger {
 
@@ -124,11 +126,50 @@ TEST(HeaderSets, OnlyTheAddressesFollowTheEndpoints) {
     }
 }
 
-TEST(HeaderSets, SessionsStartWithTheSteamSetOnly) {
-    Sessions sessions = makeSessions(exampleEndpoints(), ClientSettings{});
-    EXPECT_TRUE(sessions.buffHeaders.empty());
-    EXPECT_EQ(sessions.steamHeaders, makeSteamHeaders(exampleEndpoints()));
+// The sets the sessions hold as the requests carry them: each site gets its own, with the fake
+// sites' addresses, and each client is a connection of its own.
+TEST(HeaderSets, EachSessionSendsItsSiteItsOwnSet) {
+    clearProxyEnvironment();
+    FakeSites fake({.scenario = SKINLEDGER_TESTS_DIR "/fixtures/fake_sites/proxy"});
+    Sessions sessions = makeSessions(fake.endpoints, fake.clientSettings());
     EXPECT_NE(sessions.buffClient.handle.get(), sessions.steamClient.handle.get());
+    EXPECT_EQ(get(sessions.buffClient, fake.endpoints.buffOrigin + "/account/api/user/info",
+                  &sessions.buffHeaders)
+                  .body,
+              "buff");
+    EXPECT_EQ(get(sessions.steamClient, fake.endpoints.steamCommunityOrigin + "/my/",
+                  &sessions.steamHeaders)
+                  .body,
+              "community");
+    const std::vector<RecordedRequest> buff = fake.requestsTo("buff");
+    const std::vector<RecordedRequest> steam = fake.requestsTo("community");
+    ASSERT_EQ(buff.size(), 1u);
+    ASSERT_EQ(steam.size(), 1u);
+    const std::string browser =
+        "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/537.36 "
+        "(KHTML, like Gecko) Chrome/101.0.4951.64 Safari/537.36";
+    struct Case {
+        const RecordedRequest& request;
+        const char* name;
+        std::optional<std::string> value;
+    };
+    const Case cases[] = {
+        {buff[0], "X-Requested-With", "XMLHttpRequest"},
+        {buff[0], "Accept", "application/json, text/javascript, */*; q=0.01"},
+        {buff[0], "Referer", fake.endpoints.buffOrigin + "/market/sell_order/to_deliver?game=csgo"},
+        {buff[0], "Origin", std::nullopt},
+        {buff[0], "User-Agent", browser},
+        {steam[0], "Origin", fake.endpoints.steamCommunityOrigin},
+        {steam[0], "Accept", "*/*"},
+        {steam[0], "Referer", std::nullopt},
+        {steam[0], "X-Requested-With", std::nullopt},
+        {steam[0], "User-Agent", browser},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request.site + " " + c.name);
+        EXPECT_EQ(c.request.has(c.name), c.value.has_value());
+        EXPECT_EQ(c.request.header(c.name), c.value.value_or(""));
+    }
 }
 
 } // namespace
