@@ -1,13 +1,21 @@
 // setProxy and the system proxy lookup behind it.
 #include "sessions/proxy_choice.hpp"
 
+#include <optional>
+#include <string>
+
 #include "common/console.hpp"
+#include "platform/platform.hpp"
 #include "sessions/environment_proxy.hpp"
 #include "sessions/proxy_list.hpp"
 #include "sessions/url_parts.hpp"
 
 namespace skinledger {
 
+namespace {
+
+// HTTP_PROXY/http_proxy with NO_PROXY/no_proxy, then the system's own settings; credentials
+// dropped.
 std::optional<platform::ProxyEndpoint> systemProxyLookup(const std::string& targetUrl) {
     std::optional<UrlParts> target = parseUrl(targetUrl);
     std::string value = httpProxyVariable();
@@ -16,6 +24,8 @@ std::optional<platform::ProxyEndpoint> systemProxyLookup(const std::string& targ
             return found;
     return platform::systemProxySettings(targetUrl, judgeProxyLists);
 }
+
+} // namespace
 
 void setProxy(HttpClient& steamClient, const ProxySetting& httpProxy, const Endpoints& endpoints) {
     if (const LocalProxy* local = std::get_if<LocalProxy>(&httpProxy)) {
