@@ -33,18 +33,46 @@ void showStop(const Stop& stop) {
         printText(stop.message);
 }
 
-// Every stop after start-up ends the run here: its event logged, its message shown, then the
-// prompt, or status 1 at once for a settings file that cannot be read.
-[[noreturn]] void endRun(const Stop& stop) {
-    showStop(stop);
-    if (!stop.prompts)
-        platform::exitProcess(1);
+// Every run ends here, after start-up or without it: the stop, when there is one, logged and
+// shown; then the prompt and status 0, or status 1 at once for a stop that does not prompt.
+int endRun(const MaybeStop& stop) {
+    if (stop)
+        showStop(*stop);
+    if (stop && !stop->prompts)
+        return 1;
     waitExit();
+    return 0;
 }
 
-void endRunOn(const MaybeStop& stop) {
-    if (stop)
-        endRun(*stop);
+// Settings, then the stages in their fixed order, each handed what the earlier ones learned; the
+// first stop ends them.
+MaybeStop runStages(const RunConfig& config, Sessions& sessions, Tables& tables) {
+    const Endpoints& endpoints = config.endpoints;
+    const std::string workingDirectory = platform::currentDirectory();
+    const OrStop<Settings> read = readSettings(workingDirectory);
+    if (const Stop* stop = stopOf(read))
+        return *stop;
+    const Settings& settings = std::get<Settings>(read);
+
+    if (MaybeStop stop = buffCookies(sessions.buffClient, endpoints))
+        return stop;
+    const OrStop<std::string> nickname =
+        checkBuffAccount(sessions.buffClient, sessions.buffHeaders, endpoints);
+    if (const Stop* stop = stopOf(nickname))
+        return *stop;
+    setProxy(sessions.steamClient, settings.httpProxy, endpoints);
+    if (MaybeStop stop = steamCookies(sessions.steamClient, endpoints))
+        return stop;
+    const OrStop<std::string> apiKey =
+        checkSteamAccount(sessions.steamClient, sessions.steamHeaders, endpoints);
+    if (const Stop* stop = stopOf(apiKey))
+        return *stop;
+    if (MaybeStop stop = buffHistory(sessions.buffClient, settings, endpoints, tables))
+        return stop;
+    if (MaybeStop stop = steamHistory(sessions.steamClient, settings, endpoints,
+                                      std::get<std::string>(apiKey), tables))
+        return stop;
+    return exportReport(tables, std::get<std::string>(nickname), settings, workingDirectory);
 }
 
 } // namespace
@@ -53,14 +81,12 @@ RunConfig shippedConfig() {
     return RunConfig{fixedEndpoints(), ClientSettings{}, getCurrentAbPathByCaller()};
 }
 
-bool startUp(const std::string& firstArgument, const std::string& fallbackLogDirectory) {
+MaybeStop startUp(const std::string& firstArgument, const std::string& fallbackLogDirectory) {
     installCrashReports();
-    if (const MaybeStop failed = startDiagnostics(firstArgument, fallbackLogDirectory)) {
-        showStop(*failed);
-        return false;
-    }
+    if (MaybeStop failed = startDiagnostics(firstArgument, fallbackLogDirectory))
+        return failed;
     platform::disableQuickEdit();
-    return true;
+    return std::nullopt;
 }
 
 int runProgram(const std::vector<std::string>& commandLine, const RunConfig& config) {
@@ -70,36 +96,14 @@ int runProgram(const std::vector<std::string>& commandLine, const RunConfig& con
         return exit->status;
     }
 
-    const Endpoints& endpoints = config.endpoints;
-    Sessions sessions = makeSessions(endpoints, config.clientSettings);
+    Sessions sessions = makeSessions(config.endpoints, config.clientSettings);
     Tables tables;
 
-    if (!startUp(commandLine.empty() ? "" : commandLine[0], config.fallbackLogDirectory))
-        return 1;
-
+    if (const MaybeStop failed =
+            startUp(commandLine.empty() ? "" : commandLine[0], config.fallbackLogDirectory))
+        return endRun(failed);
     printBanner();
-    const std::string workingDirectory = platform::currentDirectory();
-    const OrStop<Settings> read = readSettings(workingDirectory);
-    if (const Stop* stop = stopOf(read))
-        endRun(*stop);
-    const Settings& settings = std::get<Settings>(read);
-
-    endRunOn(buffCookies(sessions.buffClient, endpoints));
-    const OrStop<std::string> nickname =
-        checkBuffAccount(sessions.buffClient, sessions.buffHeaders, endpoints);
-    if (const Stop* stop = stopOf(nickname))
-        endRun(*stop);
-    setProxy(sessions.steamClient, settings.httpProxy, endpoints);
-    endRunOn(steamCookies(sessions.steamClient, endpoints));
-    const OrStop<std::string> apiKey =
-        checkSteamAccount(sessions.steamClient, sessions.steamHeaders, endpoints);
-    if (const Stop* stop = stopOf(apiKey))
-        endRun(*stop);
-    endRunOn(buffHistory(sessions.buffClient, settings, endpoints, tables));
-    endRunOn(steamHistory(sessions.steamClient, settings, endpoints, std::get<std::string>(apiKey),
-                          tables));
-    endRunOn(exportReport(tables, std::get<std::string>(nickname), settings, workingDirectory));
-    waitExit();
+    return endRun(runStages(config, sessions, tables));
 }
 
 } // namespace skinledger

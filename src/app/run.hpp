@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/stop.hpp"
 #include "sessions/endpoints.hpp"
 #include "sessions/http_client.hpp"
 
@@ -22,12 +23,12 @@ struct RunConfig {
 RunConfig shippedConfig();
 
 // Start-up: crash reports, the diagnostic files with standard error redirected, Quick Edit off.
-// False after a failure whose message is printed: the process must end with status 1.
-bool startUp(const std::string& firstArgument, const std::string& fallbackLogDirectory);
+// On failure, the stop to show; the process then ends with status 1.
+MaybeStop startUp(const std::string& firstArgument, const std::string& fallbackLogDirectory);
 
-// Runs the whole program from its command line (the program as invoked first, UTF-8). Returns the
-// status for an answer to the arguments and for a start-up failure (1); a settings file that
-// cannot be read ends the process with status 1, and every other end goes through waitExit.
+// Runs the whole program from its command line (the program as invoked first, UTF-8) and returns
+// its exit status: the answer's to the arguments; 1 for a start-up failure or a settings file that
+// cannot be read, both without the prompt; 0 after the prompt for every other end.
 int runProgram(const std::vector<std::string>& commandLine, const RunConfig& config);
 
 } // namespace skinledger

@@ -1,5 +1,5 @@
 // A run that cannot go on: what the user reads and what runLog keeps, handed up to the run
-// sequence, which alone prints it and ends the run.
+// sequence, which alone prints it and ends the run with the status the stop calls for.
 #pragma once
 
 #include <optional>
@@ -14,7 +14,7 @@ struct Stop {
     std::string message;
     bool endsLine = true;       // false: the prompt follows on the same line
     std::optional<Event> event; // logged before the message is printed
-    // false: the process ends with status 1 right after the message, without the prompt
+    // false: the run ends with status 1 right after the message, without the prompt
     bool prompts = true;
     bool operator==(const Stop&) const = default;
 };

@@ -21,9 +21,8 @@ void waitExit() {
     for (;;) {
         int byte = platform::readStdinByte();
         if (byte < 0 || byte == '\n' || !isBlank(byte))
-            break;
+            return;
     }
-    platform::exitProcess(0);
 }
 
 } // namespace skinledger

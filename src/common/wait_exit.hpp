@@ -1,8 +1,9 @@
-// The end of every run after start-up: the prompt, one line of input, exit status 0.
+// The prompt that ends every run after start-up, so a console window never closes unannounced.
 #pragma once
 
 namespace skinledger {
 
-[[noreturn]] void waitExit();
+// Prints the prompt and waits for one line of input (or its end); the caller then ends the run.
+void waitExit();
 
 } // namespace skinledger

@@ -87,8 +87,6 @@ void writeStdout(std::string_view utf8);
 void disableQuickEdit();
 // One byte of standard input, or -1 at its end.
 int readStdinByte();
-// Ends the process at once with the given status; nothing else runs.
-[[noreturn]] void exitProcess(int status);
 
 // Local time zone: the offset from UTC, in seconds, in force at a UTC instant.
 std::int32_t localOffsetAt(std::int64_t utcSeconds);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/run.hpp"
+#include "common/console.hpp"
 #include "common/masked_key.hpp"
 #include "platform/platform.hpp"
 
@@ -84,8 +85,10 @@ int main(int argc, char** argv) {
     // A log directory of the test's own, so that the fallback is seen to be taken.
     override(config.fallbackLogDirectory, "SKINLEDGER_TEST_FALLBACK_LOG_DIR");
     if (const char* kind = std::getenv("SKINLEDGER_TEST_CRASH")) {
-        if (!startUp(argv[0], config.fallbackLogDirectory))
+        if (const MaybeStop failed = startUp(argv[0], config.fallbackLogDirectory)) {
+            printLine(failed->message);
             return 1;
+        }
         crash(kind);
     }
     override(config.endpoints.buffOrigin, "SKINLEDGER_TEST_BUFF_ORIGIN");

@@ -96,6 +96,7 @@ TEST(ProgramPartsWin32, RunLogFromInsideTheTemporaryDirectoryGoesToTheFallback) 
 int waitExitMode(const std::vector<std::string>&) {
     printLine("没有找到cookies_buff.txt");
     waitExit();
+    return 0;
 }
 ChildMode waitExitChild("wait-exit", waitExitMode);
 

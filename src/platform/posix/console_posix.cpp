@@ -2,7 +2,6 @@
 #include "platform/platform.hpp"
 
 #include <cerrno>
-#include <cstdlib>
 #include <unistd.h>
 
 namespace skinledger::platform {
@@ -24,10 +23,6 @@ int readStdinByte() {
             continue;
         return -1;
     }
-}
-
-void exitProcess(int status) {
-    std::_Exit(status);
 }
 
 } // namespace skinledger::platform

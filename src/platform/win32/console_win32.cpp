@@ -1,6 +1,6 @@
 // The Windows console: Unicode text on a console, UTF-8 bytes elsewhere; Quick Edit off; the final
 // read of standard input.
-#include <cstdlib>
+#include <cstddef>
 
 #include "platform/platform.hpp"
 #include "platform/win32/console_mode.hpp"
@@ -55,10 +55,6 @@ int readStdinByte() {
     if (!ReadFile(input, &byte, 1, &got, nullptr) || got != 1)
         return -1;
     return byte;
-}
-
-void exitProcess(int status) {
-    std::_Exit(status);
 }
 
 } // namespace skinledger::platform
