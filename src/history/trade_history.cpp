@@ -2,6 +2,8 @@
 // assets the user gave away link a BUFF sale to the Steam purchase of the same item.
 #include "history/trade_history.hpp"
 
+#include <thread>
+
 #include "common/console.hpp"
 #include "common/event_log.hpp"
 #include "common/format_text.hpp"
@@ -17,6 +19,8 @@ namespace skinledger {
 namespace {
 
 constexpr const char* errorEvent = "GetTradeHistory error";
+// A failed exchange is sent again this many times, and so is an empty answer.
+constexpr int retries = 3;
 
 std::string classKey(const JsonValue& item) {
     return stringContent(jsonAt(item, "classid")) + ":" + stringContent(jsonAt(item, "instanceid"));
@@ -35,6 +39,51 @@ bool beforeStart(std::int64_t cursorTime, const PointInTime& steamStart, PointIn
         return true;
     cursorPoint = *point;
     return cursorPoint < steamStart;
+}
+
+// A page that paging can take, and what it means for paging.
+struct TradeAnswer {
+    TradePage page;
+    TradeStep step = TradeStep::historyEnds;
+};
+
+Stop emptyAnswerStop(std::string_view body) {
+    return unreadableAnswer(errorEvent,
+                            "steam返回了空的交易历史，请稍后重试，并检查Steam Web API Key是否有效",
+                            "listing no trade and not saying the history ended", body);
+}
+
+Stop cursorAheadStop(const TradeCursor& next, const TradeCursor& sent, std::string_view body) {
+    return unreadableAnswer(errorEvent,
+                            "steam返回的交易历史翻页异常(下一页的交易时间晚于上一页)，请稍后重试",
+                            "whose last trade (time " + std::to_string(next.time) + ", id " +
+                                next.tradeID + ") is later than the cursor sent (time " +
+                                std::to_string(sent.time) + ", id " + sent.tradeID + ")",
+                            body);
+}
+
+// The page at the cursor. An empty answer is asked for again as a failed exchange is; an answer
+// that cannot be taken is the stop it makes.
+OrStop<TradeAnswer> askTradePage(HttpClient& client, const std::string& url, std::string_view key,
+                                 const TradeCursor& sent) {
+    for (int attempt = 0;; ++attempt) {
+        if (attempt > 0)
+            std::this_thread::sleep_for(client.settings.retryPause);
+        const Response response = get(client, url, nullptr, retries);
+        if (!response.error.empty())
+            return failedSteamRequest(errorEvent, maskKeyIn(response.error, key));
+        OrStop<TradePage> read = readTradePage(response.body);
+        if (const Stop* stop = stopOf(read))
+            return *stop;
+        TradePage& page = std::get<TradePage>(read);
+        const TradeStep step = tradeStep(page, sent);
+        if (step == TradeStep::cursorAhead)
+            return cursorAheadStop(*page.lastTrade, sent, response.body);
+        if (step != TradeStep::emptyAnswer)
+            return TradeAnswer{std::move(page), step};
+        if (attempt == retries)
+            return emptyAnswerStop(response.body);
+    }
 }
 
 } // namespace
@@ -70,7 +119,9 @@ OrStop<TradePage> readTradePage(std::string_view body) {
                                 "without a \"response\" object", body);
     TradePage page;
     page.totalTrades = asInteger(jsonAt(response, "total_trades"));
-    page.more = asTruth(jsonAt(response, "more"));
+    const JsonValue& more = jsonAt(response, "more");
+    page.more = asTruth(more);
+    page.moreGiven = more.kind != JsonValue::Kind::missing && more.kind != JsonValue::Kind::null;
     for (const JsonValue* trade : walkArray(jsonAt(response, "trades"))) {
         page.lastTrade = TradeCursor{asInteger(jsonAt(*trade, "time_init")),
                                      textForm(jsonAt(*trade, "tradeid"))};
@@ -93,6 +144,17 @@ void recordTradePage(const TradePage& page, Tables& tables) {
         tables.classNames[name.classKey] = name.marketName;
 }
 
+TradeStep tradeStep(const TradePage& page, const TradeCursor& sent) {
+    if (!page.lastTrade)
+        return page.moreGiven && !page.more ? TradeStep::historyEnds : TradeStep::emptyAnswer;
+    if (page.lastTrade->time > sent.time)
+        return TradeStep::cursorAhead;
+    // A last trade that is the cursor just sent would be asked for again without end.
+    if (!page.more || *page.lastTrade == sent)
+        return TradeStep::historyEnds;
+    return TradeStep::readOn;
+}
+
 MaybeStop tradeHistory(HttpClient& steamClient, const Settings& settings,
                        const Endpoints& endpoints, const std::string& apiKey, Tables& tables) {
     TradeCursor cursor{platform::now().seconds, "0"};
@@ -104,23 +166,18 @@ MaybeStop tradeHistory(HttpClient& steamClient, const Settings& settings,
             pauseBetweenPages(settings.interval);
         printLine(formatText("开始获取steam 第%d页交易历史数据 交易时间是在%s之前", pageNumber,
                              formatDateTime(cursorPoint, ':').c_str()));
-        Response response =
-            get(steamClient, tradeHistoryUrl(endpoints, cursor, apiKey), nullptr, 3);
-        if (!response.error.empty())
-            return failedSteamRequest(errorEvent, maskKeyIn(response.error, apiKey));
-        OrStop<TradePage> read = readTradePage(response.body);
-        if (const Stop* stop = stopOf(read))
+        OrStop<TradeAnswer> answer =
+            askTradePage(steamClient, tradeHistoryUrl(endpoints, cursor, apiKey), apiKey, cursor);
+        if (const Stop* stop = stopOf(answer))
             return *stop;
-        const TradePage& page = std::get<TradePage>(read);
+        const auto& [page, step] = std::get<TradeAnswer>(answer);
         recordTradePage(page, tables);
         logEvent(LogLevel::info,
                  {{"pageNum", std::int64_t{pageNumber}},
                   {"totalTrades", page.totalTrades},
                   {"more", page.more}},
                  "steam api");
-        // A page without trades, or one whose last trade is the cursor just sent, would leave the
-        // cursor where it was: the same request would follow for ever.
-        if (!page.more || !page.lastTrade || *page.lastTrade == cursor)
+        if (step == TradeStep::historyEnds)
             return std::nullopt;
         cursor = *page.lastTrade;
     }

@@ -40,6 +40,7 @@ struct ClassName {
 struct TradePage {
     std::int64_t totalTrades = 0;
     bool more = false;
+    bool moreGiven = false;               // "more" present: the answer says whether more follow
     std::optional<TradeCursor> lastTrade; // none when the page lists no trade
     std::vector<GivenAsset> givenAssets;  // in page order
     std::vector<ClassName> classNames;    // in page order
@@ -53,6 +54,19 @@ std::string tradeHistoryUrl(const Endpoints& endpoints, const TradeCursor& curso
 OrStop<TradePage> readTradePage(std::string_view body);
 // The page's given assets and class names, written to the tables in page order.
 void recordTradePage(const TradePage& page, Tables& tables);
+// What an answer to the request made at a cursor means for paging.
+enum class TradeStep {
+    readOn,      // the next request starts at the page's last trade
+    historyEnds, // no more trades, or a cursor that would not move
+    // No trade, and no word that the history ended: Steam answers so now and then under load or
+    // with a key it will not serve. Asked for again; taken for an end, it would leave sales
+    // unlinked.
+    emptyAnswer,
+    // The last trade lies later than the cursor sent: a history that went back in time would
+    // never end, each request spending the user's key quota.
+    cursorAhead,
+};
+TradeStep tradeStep(const TradePage& page, const TradeCursor& sent);
 // Asks with the user's Web API key, which every error text shows masked.
 MaybeStop tradeHistory(HttpClient& steamClient, const Settings& settings,
                        const Endpoints& endpoints, const std::string& apiKey, Tables& tables);

@@ -112,10 +112,64 @@ TEST(ReadTradePage, TradeIdWrittenAsARealGivesTheCursorItsShortestDigits) {
     EXPECT_EQ(page.lastTrade->tradeID, "1291304347826087000000");
 }
 
+// Whether paging goes on after a page read at the cursor sent, ends, or meets a page that says
+// the history goes on without a trade to go on from, or whose last trade lies ahead of the cursor.
+TEST(TradeStep, ReadOnEndOrTheAnswersThatContradictPaging) {
+    const TradeCursor sent{1677000000, "5820347862359877520"};
+    struct Case {
+        const char* body;
+        TradeStep step;
+    };
+    const Case cases[] = {
+        // No trade: an end only when the answer says so.
+        {R"({"response":{}})", TradeStep::emptyAnswer},
+        {R"({"response":{"total_trades":5,"more":true,"trades":[]}})", TradeStep::emptyAnswer},
+        {R"({"response":{"total_trades":5}})", TradeStep::emptyAnswer},
+        {R"({"response":{"trades":[],"more":null}})", TradeStep::emptyAnswer},
+        {R"({"response":{"more":false,"trades":[]}})", TradeStep::historyEnds},
+        {R"({"response":{"total_trades":0,"more":false}})", TradeStep::historyEnds},
+        {R"({"response":{"more":0}})", TradeStep::historyEnds},
+        // Trades without more, or with more false: the last page.
+        {R"({"response":{"trades":[{"tradeid":"1","time_init":1600000000}]}})",
+         TradeStep::historyEnds},
+        {R"({"response":{"more":false,"trades":[{"tradeid":"1","time_init":1600000000}]}})",
+         TradeStep::historyEnds},
+        // Back in time, or at the same second with another trade: a real history moving on.
+        {R"({"response":{"more":true,"trades":[{"tradeid":"1","time_init":1600000000}]}})",
+         TradeStep::readOn},
+        {R"({"response":{"more":true,"trades":[{"tradeid":"5820347862359877519",)"
+         R"("time_init":1677000000}]}})",
+         TradeStep::readOn},
+        // Without a time the cursor is 0, which the steamStart test ends on.
+        {R"({"response":{"more":true,"trades":[{"tradeid":"1"}]}})", TradeStep::readOn},
+        {R"({"response":{"more":true,"trades":[{"tradeid":"5820347862359877520",)"
+         R"("time_init":1677000000}]}})",
+         TradeStep::historyEnds},
+        // A later time is asked for again, the way an alternating cursor would be, with or
+        // without more: the page contradicts the request whatever follows.
+        {R"({"response":{"more":true,"trades":[{"tradeid":"1","time_init":1677000001}]}})",
+         TradeStep::cursorAhead},
+        {R"({"response":{"more":false,"trades":[{"tradeid":"1","time_init":1677000001}]}})",
+         TradeStep::cursorAhead},
+        // Only the last trade is the cursor.
+        {R"({"response":{"more":true,"trades":[{"tradeid":"2","time_init":1677000009},)"
+         R"({"tradeid":"1","time_init":1676000000}]}})",
+         TradeStep::readOn},
+    };
+    for (const Case& c : cases) {
+        const OrStop<TradePage> read = readTradePage(c.body);
+        ASSERT_FALSE(stopOf(read)) << c.body;
+        EXPECT_EQ(tradeStep(std::get<TradePage>(read), sent), c.step) << c.body;
+    }
+}
+
 const std::string notTradeHistory =
     "steam返回的不是交易历史数据(可能是错误页面或登录页面)，请稍后重试";
 const std::string damagedTradeHistory =
     "steam返回的交易历史数据不完整或已损坏(可能是连接中断)，请稍后重试";
+const std::string emptyTradeHistory =
+    "steam返回了空的交易历史，请稍后重试，并检查Steam Web API Key是否有效";
+const std::string emptyProblem = "listing no trade and not saying the history ended";
 
 Stop tradePageStop(const std::string& message, std::size_t bytes, const std::string& problem) {
     return Stop{
@@ -165,8 +219,24 @@ TEST(ReadTradePage, AddressCarriesTheCursorAndTheKey) {
               "get_descriptions=1&include_total=1&language=english&key=ABCDEF");
 }
 
+// What tradeHistory gave against the fake: its stop and what it printed.
+struct TradeRead {
+    MaybeStop stop;
+    std::string console;
+};
+
+TradeRead readTrades(const FakeSites& fake, Tables& tables,
+                     const char* steamStart = "2021-01-01 00:00:00") {
+    HttpClient client = makeClient(fake.clientSettings());
+    Settings settings;
+    settings.steamStart = parseLocalTime(steamStart).value();
+    CapturedStdout captured;
+    MaybeStop stop = tradeHistory(client, settings, fake.endpoints, apiKey, tables);
+    return {std::move(stop), captured.take()};
+}
+
 // tradeHistory against the fake: when paging ends, and what each request carries.
-TEST(TradeHistory, EndsOnTheSteamStartTheFlagOrAnEmptyPage) {
+TEST(TradeHistory, EndsOnTheSteamStartOrTheFlag) {
     struct Case {
         const char* name;
         const char* firstPage; // the answer to every request
@@ -184,7 +254,7 @@ TEST(TradeHistory, EndsOnTheSteamStartTheFlagOrAnEmptyPage) {
          "{\"response\":{\"more\":false,\"trades\":[{\"tradeid\":\"1\","
          "\"time_init\":1677000000}]}}",
          "2021-01-01 00:00:00", 1, true},
-        {"no trades while more is true", "{\"response\":{\"more\":true,\"trades\":[]}}",
+        {"no trades while more is false", "{\"response\":{\"more\":false,\"trades\":[]}}",
          "2021-01-01 00:00:00", 1, true},
         // The last trade has no time: the cursor "0" cannot be read, so no second request.
         {"the last trade without time_init",
@@ -201,14 +271,8 @@ TEST(TradeHistory, EndsOnTheSteamStartTheFlagOrAnEmptyPage) {
                       R"("body_file":"page.json","max_hits":1}]})");
         // Served once: a reader that asked again would meet a 404 rather than loop.
         FakeSites fake({.scenario = dir.path});
-        HttpClient client = makeClient(fake.clientSettings());
         Tables tables;
-        Settings settings;
-        settings.steamStart = parseLocalTime(c.steamStart).value();
-
-        CapturedStdout captured;
-        const MaybeStop stop = tradeHistory(client, settings, fake.endpoints, apiKey, tables);
-        const std::string console = captured.take();
+        const auto [stop, console] = readTrades(fake, tables, c.steamStart);
 
         EXPECT_EQ(stop, std::nullopt) << c.name;
         const std::vector<RecordedRequest> requests = fake.requestsTo("api");
@@ -246,15 +310,7 @@ struct TradePages {
         writeTextFile(dir.file("scenario.json"), "{\"routes\":[" + routes + "]}");
         fake = std::make_unique<FakeSites>(FakeSitesOptions{.scenario = dir.path});
     }
-    MaybeStop read() {
-        HttpClient client = makeClient(fake->clientSettings());
-        Settings settings;
-        settings.steamStart = parseLocalTime("2021-01-01 00:00:00").value();
-        CapturedStdout captured;
-        MaybeStop stop = tradeHistory(client, settings, fake->endpoints, apiKey, tables);
-        captured.take();
-        return stop;
-    }
+    MaybeStop read() { return readTrades(*fake, tables).stop; }
     TempDir dir;
     std::unique_ptr<FakeSites> fake;
     Tables tables;
@@ -312,15 +368,93 @@ TEST(TradeHistory, AnAnswerThatIsNoTradeHistoryStopsWithoutARetry) {
                       R"({"routes":[{"site":"api","path":"/IEconService/GetTradeHistory/v1/",)" +
                           c.route + "}]}");
         FakeSites fake({.scenario = dir.path});
-        HttpClient client = makeClient(fake.clientSettings());
         Tables tables;
-        Settings settings;
-        settings.steamStart = parseLocalTime("2021-01-01 00:00:00").value();
-        CapturedStdout captured;
-        const MaybeStop stop = tradeHistory(client, settings, fake.endpoints, apiKey, tables);
-        captured.take();
-        EXPECT_EQ(stop, c.stop) << c.route;
+        EXPECT_EQ(readTrades(fake, tables).stop, c.stop) << c.route;
         EXPECT_EQ(fake.requestsTo("api").size(), 1u) << c.route;
+    }
+}
+
+// An empty answer is asked for again, as a failed exchange is: one that Steam gives once under
+// load costs nothing, one that stays stops the run before the history is taken for complete.
+TEST(TradeHistory, EmptyAnswersAreAskedForAgainThenStopTheRun) {
+    const std::string emptyResponse = R"({"response":{}})";
+    const std::string noTradesButMore =
+        R"({"response":{"total_trades":5,"more":true,"trades":[]}})";
+    struct Case {
+        const char* name;
+        const std::string& empty;
+        int emptyAnswers; // served before the page that ends the history
+        MaybeStop stop;
+        std::size_t requests;
+    };
+    const Case cases[] = {
+        {"an empty response once", emptyResponse, 1, std::nullopt, 2},
+        {"no trades but more, three times", noTradesButMore, 3, std::nullopt, 4},
+        {"an empty response four times", emptyResponse, 4,
+         tradePageStop(emptyTradeHistory, emptyResponse.size(), emptyProblem), 4},
+        {"no trades but more, for ever", noTradesButMore, 100,
+         tradePageStop(emptyTradeHistory, noTradesButMore.size(), emptyProblem), 4},
+    };
+    clearProxyEnvironment();
+    for (const Case& c : cases) {
+        TempDir dir;
+        writeTextFile(dir.file("empty.json"), c.empty);
+        writeTextFile(dir.file("last.json"), tradesPage(false, "1", 1600000000));
+        writeTextFile(dir.file("scenario.json"),
+                      R"({"routes":[{"site":"api","path":"/IEconService/GetTradeHistory/v1/",)"
+                      R"("body_file":"empty.json","max_hits":)" +
+                          std::to_string(c.emptyAnswers) +
+                          R"(},{"site":"api","path":"/IEconService/GetTradeHistory/v1/",)"
+                          R"("body_file":"last.json"}]})");
+        FakeSites fake({.scenario = dir.path});
+        Tables tables;
+        const auto [stop, console] = readTrades(fake, tables);
+        EXPECT_EQ(stop, c.stop) << c.name;
+        const std::vector<RecordedRequest> requests = fake.requestsTo("api");
+        ASSERT_EQ(requests.size(), c.requests) << c.name;
+        // The same request each time: one page, asked for again.
+        for (const RecordedRequest& request : requests)
+            EXPECT_EQ(request.target, requests[0].target) << c.name;
+        EXPECT_EQ(console.find("第2页"), std::string::npos) << c.name << ": " << console;
+    }
+}
+
+// A cursor that goes forward in time is a history read in a circle; many trades share a second,
+// so another trade at the same time is a history moving on.
+TEST(TradeHistory, StopsWhenTheNextCursorLiesLaterThanTheOneSent) {
+    const std::string first = tradesPage(true, "5820347862359877520", 1677000000);
+    const std::string older = tradesPage(true, "5820347862359877000", 1676000000);
+    const std::string last = tradesPage(false, "1", 1600000000);
+    const auto ahead = [](const char* nextID, long long nextTime, const char* sentID,
+                          long long sentTime) {
+        const std::string body = tradesPage(true, nextID, nextTime);
+        return tradePageStop("steam返回的交易历史翻页异常(下一页的交易时间晚于上一页)，请稍后重试",
+                             body.size(),
+                             std::string("whose last trade (time ") + std::to_string(nextTime) +
+                                 ", id " + nextID + ") is later than the cursor sent (time " +
+                                 std::to_string(sentTime) + ", id " + sentID + ")");
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::string> pages;
+        MaybeStop stop;
+    };
+    const Case cases[] = {
+        {"a cursor alternating between two values",
+         {first, older, first},
+         ahead("5820347862359877520", 1677000000, "5820347862359877000", 1676000000)},
+        {"a cursor a second ahead",
+         {first, tradesPage(true, "5820347862359877521", 1677000001)},
+         ahead("5820347862359877521", 1677000001, "5820347862359877520", 1677000000)},
+        {"a real history, trades sharing a second",
+         {first, tradesPage(true, "5820347862359877519", 1677000000), older, last},
+         std::nullopt},
+    };
+    clearProxyEnvironment();
+    for (const Case& c : cases) {
+        TradePages pages(c.pages);
+        EXPECT_EQ(pages.read(), c.stop) << c.name;
+        EXPECT_EQ(pages.fake->requestsTo("api").size(), c.pages.size()) << c.name;
     }
 }
 
