@@ -2,7 +2,9 @@
 // back in time until a page holds only purchases older than steamStart.
 #include "history/steam_history.hpp"
 
+#include <algorithm>
 #include <cinttypes>
+#include <tuple>
 
 #include "common/console.hpp"
 #include "common/event_log.hpp"
@@ -61,6 +63,16 @@ std::string purchaseHistoryUrl(const Endpoints& endpoints, std::int64_t offset) 
                       offset, pageSize);
 }
 
+// The purchases in one fixed order, so that two pages that list the same ones compare equal
+// whatever order their members come in.
+std::vector<Purchase> inOneOrder(std::vector<Purchase> purchases) {
+    std::sort(purchases.begin(), purchases.end(), [](const Purchase& a, const Purchase& b) {
+        return std::tie(a.newID, a.amount, a.paidAmount, a.paidFee, a.timeSold) <
+               std::tie(b.newID, b.amount, b.paidAmount, b.paidFee, b.timeSold);
+    });
+    return purchases;
+}
+
 } // namespace
 
 OrStop<PurchasePage> readPurchasePage(std::string_view body) {
@@ -87,6 +99,20 @@ OrStop<PurchasePage> readPurchasePage(std::string_view body) {
     return page;
 }
 
+MaybeStop purchasePagingStop(const PurchasePage& page, std::int64_t offset,
+                             const std::vector<Purchase>& pageBefore, std::string_view body) {
+    const std::string at =
+        formatText("at start %" PRId64 " of total_count %" PRId64, offset, page.totalCount);
+    if (page.purchases.empty() && offset < page.totalCount)
+        return unreadableAnswer(errorEvent,
+                                "steam返回的购买历史数据为空(还没有读到总数)，请稍后重试",
+                                "without purchases " + at, body);
+    if (!page.purchases.empty() && inOneOrder(page.purchases) == inOneOrder(pageBefore))
+        return unreadableAnswer(errorEvent, "steam返回的购买历史与上一页相同，请稍后重试",
+                                "repeating the purchases of the page before " + at, body);
+    return std::nullopt;
+}
+
 bool recordPurchases(const PurchasePage& page, const Settings& settings, Tables& tables) {
     std::size_t older = 0;
     for (const Purchase& purchase : page.purchases)
@@ -100,18 +126,22 @@ MaybeStop steamHistory(HttpClient& steamClient, const Settings& settings,
     if (MaybeStop stop = tradeHistory(steamClient, settings, endpoints, apiKey, tables))
         return stop;
     std::int64_t reportedTotal = 0;
+    std::vector<Purchase> pageBefore;
     for (std::int64_t pageNumber = 1, offset = 0;; ++pageNumber) {
         printLine(formatText("开始获取steam第%" PRId64 "页购买历史数据", pageNumber));
         Response response = get(steamClient, purchaseHistoryUrl(endpoints, offset));
         if (!response.error.empty())
             return failedSteamRequest(errorEvent, response.error);
-        const OrStop<PurchasePage> read = readPurchasePage(response.body);
+        OrStop<PurchasePage> read = readPurchasePage(response.body);
         if (const Stop* stop = stopOf(read))
             return *stop;
-        const PurchasePage& page = std::get<PurchasePage>(read);
+        PurchasePage& page = std::get<PurchasePage>(read);
+        if (MaybeStop stop = purchasePagingStop(page, offset, pageBefore, response.body))
+            return stop;
         reportedTotal = page.totalCount;
         if (recordPurchases(page, settings, tables))
             break;
+        pageBefore = std::move(page.purchases);
         offset += pageSize;
         if (offset >= reportedTotal)
             break;

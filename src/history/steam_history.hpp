@@ -35,6 +35,13 @@ struct PurchasePage {
 // One purchase history page. A page without "success" is a stop, and so is one that is not whole
 // JSON or lacks its purchases or its total: taken as it is, it would end the history early.
 OrStop<PurchasePage> readPurchasePage(std::string_view body);
+// The stop for a page that paging cannot take at its offset: one without purchases while the
+// offset is below the reported total, which taken for the end would leave older sales unlinked;
+// or one whose purchases are those of the page before, which a site serving the same page for
+// every offset would give for ever, its purchases counted again each time. Its event gives the
+// size of the answer the page was read from.
+MaybeStop purchasePagingStop(const PurchasePage& page, std::int64_t offset,
+                             const std::vector<Purchase>& pageBefore, std::string_view body);
 // Records the purchases, logging each; true when every one of them is older than steamStart,
 // which includes a page without purchases.
 bool recordPurchases(const PurchasePage& page, const Settings& settings, Tables& tables);

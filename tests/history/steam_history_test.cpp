@@ -181,17 +181,27 @@ std::string purchaseTarget(int offset) {
            "&count=100&norender=1";
 }
 
-// A scenario whose trade history is empty and whose purchase history answers at the given offsets.
-void writeScenario(const TempDir& dir, int totalCount, const std::vector<int>& offsets) {
+// A scenario whose trade history is empty and whose purchase history answers the offsets 0, 100,
+// 200 and so on with the pages given.
+void writeScenario(const TempDir& dir, const std::vector<std::string>& pages) {
     std::string routes = "{\"site\":\"api\",\"path\":\"/IEconService/GetTradeHistory/v1/\","
                          "\"body\":\"{\\\"response\\\":{\\\"more\\\":false}}\"}";
-    for (int offset : offsets) {
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const int offset = static_cast<int>(i) * 100;
         const std::string file = "page" + std::to_string(offset) + ".json";
-        writeTextFile(dir.file(file), purchasePage(totalCount, std::to_string(offset).c_str()));
+        writeTextFile(dir.file(file), pages[i]);
         routes += ",{\"site\":\"community\",\"path\":\"" + purchaseTarget(offset) +
                   "\",\"body_file\":\"" + file + "\"}";
     }
     writeTextFile(dir.file("scenario.json"), "{\"routes\":[" + routes + "]}");
+}
+
+// The same, each page with one purchase whose asset id is the page's offset.
+void writeScenario(const TempDir& dir, int totalCount, const std::vector<int>& offsets) {
+    std::vector<std::string> pages;
+    for (int offset : offsets)
+        pages.push_back(purchasePage(totalCount, std::to_string(offset).c_str()));
+    writeScenario(dir, pages);
 }
 
 TEST(SteamHistory, PagesByOffsetUntilTheReportedTotal) {
@@ -231,6 +241,124 @@ TEST(SteamHistory, PagesByOffsetUntilTheReportedTotal) {
             expected.push_back(purchaseTarget(offset));
         EXPECT_EQ(targets, expected) << c.totalCount;
         EXPECT_EQ(valueOrDefault(tables.purchasePrices, std::to_string(c.offsets.back())), 11.5);
+    }
+}
+
+const std::string emptyBeforeTotal = "steam返回的购买历史数据为空(还没有读到总数)，请稍后重试";
+const std::string samePageAgain = "steam返回的购买历史与上一页相同，请稍后重试";
+
+Stop purchasePageStop(const std::string& message, std::size_t bytes, const std::string& problem) {
+    return Stop{.message = message,
+                .event =
+                    Event{LogLevel::error,
+                          {{"error", "answer of " + std::to_string(bytes) + " bytes " + problem}},
+                          "steamHistory error"}};
+}
+
+PurchasePage readPage(const std::string& body) {
+    const OrStop<PurchasePage> read = readPurchasePage(body);
+    EXPECT_FALSE(stopOf(read)) << body;
+    return stopOf(read) ? PurchasePage{} : std::get<PurchasePage>(read);
+}
+
+// A page with no purchase before the reported total, or the page before once more, cannot be
+// taken at its offset; the last page of a real history can.
+TEST(PurchasePagingStop, PagesThatContradictTheirOffset) {
+    const std::string empty = R"({"success":true,"total_count":160,"purchases":[]})";
+    const std::string two =
+        R"({"success":true,"total_count":900,"purchases":{)"
+        R"("a":{"paid_amount":5,"asset":{"new_id":"7"},"time_sold":1677000000},)"
+        R"("b":{"paid_amount":6,"asset":{"new_id":"8"},"time_sold":1677000000}}})";
+    const std::string twoSwapped =
+        R"({"success":true,"total_count":900,"purchases":{)"
+        R"("b":{"paid_amount":6,"asset":{"new_id":"8"},"time_sold":1677000000},)"
+        R"("a":{"paid_amount":5,"asset":{"new_id":"7"},"time_sold":1677000000}}})";
+    const std::string oneOfThem =
+        R"({"success":true,"total_count":900,"purchases":{)"
+        R"("b":{"paid_amount":6,"asset":{"new_id":"8"},"time_sold":1677000000}}})";
+    struct Case {
+        const char* name;
+        std::string body;
+        std::int64_t offset;
+        std::string before; // the page before, "" for none
+        MaybeStop stop;
+    };
+    const Case cases[] = {
+        {"no purchase at the first offset", empty, 0, "",
+         purchasePageStop(emptyBeforeTotal, empty.size(),
+                          "without purchases at start 0 of total_count 160")},
+        {"no purchase at the last offset below the total", empty, 100, "",
+         purchasePageStop(emptyBeforeTotal, empty.size(),
+                          "without purchases at start 100 of total_count 160")},
+        {"no purchase at the total", empty, 160, "", std::nullopt},
+        {"no purchase and no total", R"({"success":true,"total_count":0,"purchases":[]})", 0, "",
+         std::nullopt},
+        {"the page before again", two, 100, two,
+         purchasePageStop(samePageAgain, two.size(),
+                          "repeating the purchases of the page before at start 100 of "
+                          "total_count 900")},
+        {"the page before again, in another order", twoSwapped, 100, two,
+         purchasePageStop(samePageAgain, twoSwapped.size(),
+                          "repeating the purchases of the page before at start 100 of "
+                          "total_count 900")},
+        {"one purchase of the page before", oneOfThem, 100, two, std::nullopt},
+        {"a page of its own", two, 100, oneOfThem, std::nullopt},
+        {"the first page", two, 0, "", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const PurchasePage page = readPage(c.body);
+        const std::vector<Purchase> before =
+            c.before.empty() ? std::vector<Purchase>{} : readPage(c.before).purchases;
+        EXPECT_EQ(purchasePagingStop(page, c.offset, before, c.body), c.stop) << c.name;
+    }
+}
+
+// Against the fake: the stop comes before the page's purchases are counted, and a history that
+// moves on is read to its total.
+TEST(SteamHistory, StopsOnAPageThatContradictsItsOffset) {
+    const std::string empty = R"({"success":true,"total_count":160,"purchases":[]})";
+    const std::string page0 = purchasePage(100000, "0");
+    struct Case {
+        const char* name;
+        std::vector<std::string> pages;
+        MaybeStop stop;
+        std::size_t requests;
+        std::int64_t purchaseTotal;
+    };
+    const Case cases[] = {
+        {"no purchase on the first page of 160",
+         {empty},
+         purchasePageStop(emptyBeforeTotal, empty.size(),
+                          "without purchases at start 0 of total_count 160"),
+         1,
+         0},
+        {"the same page for every offset",
+         {page0, page0, page0, page0},
+         purchasePageStop(samePageAgain, page0.size(),
+                          "repeating the purchases of the page before at start 100 of "
+                          "total_count 100000"),
+         2,
+         1150},
+        {"a history that moves on",
+         {purchasePage(300, "0"), purchasePage(300, "100"), purchasePage(300, "200")},
+         std::nullopt,
+         3,
+         3450},
+    };
+    clearProxyEnvironment();
+    for (const Case& c : cases) {
+        TempDir dir;
+        writeScenario(dir, c.pages);
+        FakeSites fake({.scenario = dir.path});
+        HttpClient client = makeClient(fake.clientSettings());
+        Tables tables;
+        CapturedStdout captured;
+        const MaybeStop stop =
+            steamHistory(client, startingAt(1600000000), fake.endpoints, "KEY0123456789", tables);
+        captured.take();
+        EXPECT_EQ(stop, c.stop) << c.name;
+        EXPECT_EQ(fake.requestsTo("community").size(), c.requests) << c.name;
+        EXPECT_EQ(tables.purchaseTotal, c.purchaseTotal) << c.name;
     }
 }
 

@@ -166,6 +166,13 @@ inline std::vector<Stop> historyStops() {
         {"purchase history without purchases",
          route("community", purchasePage(0), R"("body": "{\"success\":true,\"total_count\":150}")"),
          "steam返回的购买历史数据缺少购买记录或总数，请稍后重试", 2},
+        // One request and its three retries, each answered with an empty history.
+        {"trade history answered empty", route("api", tradePath, R"("body": "{\"response\":{}}")"),
+         "steam返回了空的交易历史，请稍后重试，并检查Steam Web API Key是否有效", 4},
+        {"purchase history empty before its total",
+         route("community", purchasePage(0),
+               R"("body": "{\"success\":true,\"total_count\":160,\"purchases\":[]}")"),
+         "steam返回的购买历史数据为空(还没有读到总数)，请稍后重试", 2},
     };
 }
 
