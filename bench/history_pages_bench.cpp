@@ -33,8 +33,10 @@ void BM_BuffPage(benchmark::State& state) {
     Tables tables;
     for (auto _ : state) {
         tables.buffItems.clear();
+        SalesRead salesRead;
         const OrStop<BuffRows> rows = buffPage(page, endpoints);
-        benchmark::DoNotOptimize(recordBuffRows(std::get<BuffRows>(rows), settings, tables));
+        benchmark::DoNotOptimize(
+            recordBuffRows(std::get<BuffRows>(rows), settings, salesRead, tables));
     }
     if (tables.buffItems.size() != 100)
         state.SkipWithError("the page did not yield its 100 sales");

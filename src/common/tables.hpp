@@ -19,6 +19,9 @@ struct BuffItem {
     bool operator==(const BuffItem&) const = default;
 };
 
+// The most sales a workbook holds: one row of its worksheet each, below the header row.
+inline constexpr std::int64_t sheetSaleRows = 1048575;
+
 // Transparent hashing so that a look-up by string_view neither copies nor inserts.
 struct TextHash {
     using is_transparent = void;

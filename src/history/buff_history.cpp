@@ -4,10 +4,12 @@
 
 #include <array>
 #include <charconv>
+#include <cinttypes>
 #include <cmath>
 #include <iterator>
 
 #include "common/console.hpp"
+#include "common/event_log.hpp"
 #include "common/format_text.hpp"
 #include "common/html.hpp"
 #include "common/masked_key.hpp"
@@ -66,13 +68,15 @@ OrStop<BuffRow> readRow(xmlNode* row, const Endpoints& endpoints) {
     auto& [link, assetID, priceText] = std::get<RowAttrs>(attrs);
     std::string timeText = getText(row, timeExpr);
     const bool skipped = link.empty() || priceText.empty() || timeText.empty();
-    BuffRow read{BuffItem{
-        .assetID = std::move(assetID),
-        .buffPrice = buffPriceOf(priceText),
-        .marketName = std::move(name),
-        .tradeTime = std::move(timeText),
-        .buffLink = endpoints.buffOrigin + link,
-    }};
+    BuffRow read{.item =
+                     BuffItem{
+                         .assetID = std::move(assetID),
+                         .buffPrice = buffPriceOf(priceText),
+                         .marketName = std::move(name),
+                         .tradeTime = std::move(timeText),
+                         .buffLink = endpoints.buffOrigin + link,
+                     },
+                 .priceText = std::move(priceText)};
     if (skipped)
         return read;
     read.time = parseLocalTime(read.item.tradeTime);
@@ -80,6 +84,42 @@ OrStop<BuffRow> readRow(xmlNode* row, const Endpoints& endpoints) {
         return Stop{.message = formatText("无法识别buff的交易时间: %s 请联系开发人员",
                                           read.item.tradeTime.c_str())};
     return read;
+}
+
+// The values that tell one sale from another, each preceded by its length so that no two sets
+// of values give the same key.
+std::string saleKey(const BuffRow& row) {
+    std::string key;
+    for (const std::string* value :
+         {&row.item.assetID, &row.item.buffLink, &row.priceText, &row.item.tradeTime})
+        key += std::to_string(value->size()) + ':' + *value;
+    return key;
+}
+
+// True when the sale is one already appended in this run, which is then not appended again.
+bool readBefore(const BuffRow& row, SalesRead& salesRead) {
+    if (row.item.assetID.empty())
+        return false;
+    return !salesRead.insert(saleKey(row)).second;
+}
+
+void reportRepeatedSales(int pageNumber, std::int64_t repeated) {
+    printLine(formatText("buff第%d页有%" PRId64
+                         "条出售记录在前面的页面已经读到(读取期间有新的出售)，"
+                         "没有重复计入",
+                         pageNumber, repeated));
+    logEvent(LogLevel::info, {{"pageNum", std::int64_t{pageNumber}}, {"repeated", repeated}},
+             "repeated buff sales");
+}
+
+Stop pageLimitStop(int pageLimit) {
+    return Stop{
+        .message = formatText("buff出售记录读了%d页还没有读完，超出了利润表能容纳的行数，"
+                              "请缩小buffStart到buffEnd的时间范围后重试",
+                              pageLimit),
+        .event = Event{LogLevel::error,
+                       {{"error", formatText("no end of the history after %d pages", pageLimit)}},
+                       "buffHistory error"}};
 }
 
 } // namespace
@@ -125,7 +165,9 @@ OrStop<BuffRows> buffPage(std::string_view pageText, const Endpoints& endpoints)
     return read;
 }
 
-OrStop<bool> recordBuffRows(const BuffRows& rows, const Settings& settings, Tables& tables) {
+OrStop<RecordedRows> recordBuffRows(const BuffRows& rows, const Settings& settings,
+                                    SalesRead& salesRead, Tables& tables) {
+    RecordedRows recorded;
     for (const OrStop<BuffRow>& entry : rows) {
         if (const Stop* stop = stopOf(entry))
             return *stop;
@@ -134,18 +176,27 @@ OrStop<bool> recordBuffRows(const BuffRows& rows, const Settings& settings, Tabl
             printLine("获取不到相关数据，将跳过此条");
             continue;
         }
-        if (checkTime(*row.time, settings.buffStart, settings.buffEnd))
-            tables.buffItems.push_back(row.item);
-        if (*row.time < settings.buffStart)
-            return true;
+        if (checkTime(*row.time, settings.buffStart, settings.buffEnd)) {
+            if (readBefore(row, salesRead))
+                ++recorded.repeated;
+            else
+                tables.buffItems.push_back(row.item);
+        }
+        if (*row.time < settings.buffStart) {
+            recorded.ended = true;
+            break;
+        }
     }
-    return false;
+    return recorded;
 }
 
 MaybeStop buffHistory(HttpClient& buffClient, const Settings& settings, const Endpoints& endpoints,
-                      Tables& tables) {
+                      Tables& tables, int pageLimit) {
     BuffRows previous;
+    SalesRead salesRead;
     for (int pageNumber = 1;; ++pageNumber) {
+        if (pageNumber > pageLimit)
+            return pageLimitStop(pageLimit);
         if (pageNumber > 1)
             pauseBetweenPages(settings.interval);
         printLine(formatText("正在获取buff第%d页的历史记录", pageNumber));
@@ -164,10 +215,13 @@ MaybeStop buffHistory(HttpClient& buffClient, const Settings& settings, const En
         // sales counted again on every page; a real history moves on from page to page.
         if (rows == previous)
             return notSellHistoryPage();
-        OrStop<bool> ended = recordBuffRows(rows, settings, tables);
-        if (const Stop* stop = stopOf(ended))
+        OrStop<RecordedRows> recorded = recordBuffRows(rows, settings, salesRead, tables);
+        if (const Stop* stop = stopOf(recorded))
             return *stop;
-        if (std::get<bool>(ended))
+        const auto [ended, repeated] = std::get<RecordedRows>(recorded);
+        if (repeated > 0)
+            reportRepeatedSales(pageNumber, repeated);
+        if (ended)
             return std::nullopt;
         previous = std::move(rows);
     }

@@ -1,9 +1,11 @@
 // The BUFF sell history, read page by page into buffItems.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "common/settings.hpp"
@@ -18,6 +20,7 @@ namespace skinledger {
 // the row lacks its link, price or time text and is skipped.
 struct BuffRow {
     BuffItem item;
+    std::string priceText; // as the row shows it, before it is read as a number
     std::optional<PointInTime> time;
     bool operator==(const BuffRow&) const = default;
 };
@@ -35,10 +38,28 @@ std::string buffPageUrl(const Endpoints& endpoints, int pageNumber);
 // The rows of one sell history page; a page without such rows is a stop. A row that lacks an
 // element, or whose time text cannot be read, is a stop in its place.
 OrStop<BuffRows> buffPage(std::string_view pageText, const Endpoints& endpoints);
-// Takes a page's rows in order: a skipped row prints its line, a sale in the window is appended.
-// True once a sale older than buffStart ends the paging; the rows after it are not looked at.
-OrStop<bool> recordBuffRows(const BuffRows& rows, const Settings& settings, Tables& tables);
+// The sales appended so far in a run, each by its asset id, link, price text and time text.
+using SalesRead = std::unordered_set<std::string>;
+
+struct RecordedRows {
+    bool ended = false;        // a sale older than buffStart ended the paging
+    std::int64_t repeated = 0; // sales in the window left out as read before
+    bool operator==(const RecordedRows&) const = default;
+};
+
+// Takes a page's rows in order: a skipped row prints its line, a sale in the window is appended
+// unless it was read before; the rows after a sale older than buffStart are not looked at. A sale
+// landing while pages are read moves the history down a row, so the next page starts with the
+// last sale of the page before; a sale without an asset id cannot be told from another one with
+// the same values and is always appended.
+OrStop<RecordedRows> recordBuffRows(const BuffRows& rows, const Settings& settings,
+                                    SalesRead& salesRead, Tables& tables);
+// Pages enough to fill a workbook, and one more: a history still going on after them cannot be
+// written whole, and a site that serves new pages for ever must not be read for ever.
+constexpr int buffPageLimit(std::int64_t saleRows) {
+    return static_cast<int>((saleRows + 99) / 100 + 1);
+}
 MaybeStop buffHistory(HttpClient& buffClient, const Settings& settings, const Endpoints& endpoints,
-                      Tables& tables);
+                      Tables& tables, int pageLimit = buffPageLimit(sheetSaleRows));
 
 } // namespace skinledger

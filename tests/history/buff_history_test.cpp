@@ -70,11 +70,12 @@ TEST(BuffPage, RecordsTheWindowAndEndsAtTheFirstOlderSale) {
         ASSERT_FALSE(stopOf(rows)) << c.file;
         Tables tables;
         tables.buffItems.push_back({"earlier", 1, "from the page before", "t", "l"});
+        SalesRead salesRead;
         CapturedStdout captured;
-        const OrStop<bool> ended =
-            recordBuffRows(std::get<BuffRows>(rows), februaryWindow(), tables);
+        const OrStop<RecordedRows> recorded =
+            recordBuffRows(std::get<BuffRows>(rows), februaryWindow(), salesRead, tables);
         EXPECT_EQ(captured.take(), c.console) << c.file;
-        EXPECT_EQ(ended, OrStop<bool>(c.ended)) << c.file;
+        EXPECT_EQ(recorded, OrStop<RecordedRows>(RecordedRows{.ended = c.ended})) << c.file;
         ASSERT_EQ(tables.buffItems.size(), c.items.size() + 1) << c.file;
         EXPECT_EQ(tables.buffItems[0].assetID, "earlier") << "records are only appended";
         for (std::size_t i = 0; i < c.items.size(); ++i) {
@@ -185,14 +186,15 @@ TEST(BuffPage, RowsAndPagesThatStopTheRun) {
         }
         ASSERT_FALSE(stopOf(rows)) << c.name;
         Tables tables;
+        SalesRead salesRead;
         CapturedStdout captured;
-        const OrStop<bool> ended =
-            recordBuffRows(std::get<BuffRows>(rows), februaryWindow(), tables);
+        const OrStop<RecordedRows> recorded =
+            recordBuffRows(std::get<BuffRows>(rows), februaryWindow(), salesRead, tables);
         EXPECT_EQ(captured.take(), c.console) << c.name;
         if (c.stop.empty())
-            EXPECT_EQ(ended, OrStop<bool>(true)) << c.name;
+            EXPECT_EQ(recorded, OrStop<RecordedRows>(RecordedRows{.ended = true})) << c.name;
         else
-            EXPECT_EQ(ended, OrStop<bool>(Stop{.message = c.stop})) << c.name;
+            EXPECT_EQ(recorded, OrStop<RecordedRows>(Stop{.message = c.stop})) << c.name;
         EXPECT_EQ(tables.buffItems.size(), c.recorded) << c.name;
     }
 }
@@ -276,9 +278,9 @@ TEST(BuffHistory, APageThatRepeatsThePageBeforeStopsTheRun) {
     const Case cases[] = {
         {"the same page again", firstPage, Stop{.message = notSellHistory}, 2, 2},
         {"a page that moves on", secondPage, std::nullopt, 3, 3},
-        // Equal in all but one value: still a page of its own.
+        // Equal in all but one value: still a page of its own, its first sale one read before.
         {"the same rows but one asset id",
-         page({inWindow, row("/goods/4", "44", "40", "2023-02-09 10:00:00")}), std::nullopt, 3, 4},
+         page({inWindow, row("/goods/4", "44", "40", "2023-02-09 10:00:00")}), std::nullopt, 3, 3},
     };
     clearProxyEnvironment();
     for (const Case& c : cases) {
@@ -313,6 +315,166 @@ TEST(BuffPage, AddressCarriesPageNumberAndSize) {
     EXPECT_EQ(buffPageUrl(fixedEndpoints(), 12),
               "https://buff.163.com/market/sell_order/history?game=csgo&state=success&page_num=12&"
               "page_size=100");
+}
+
+// Whether a sale of the page is one read before: its asset id, link, price text and time text all
+// equal to those of a sale already appended. A sale without an asset id is never merged.
+TEST(BuffPage, SalesReadBeforeAreLeftOut) {
+    ScopedTimeZone zone(zoneShanghai);
+    const std::string read = row("/goods/7", "7", "70.5", "2023-02-10 10:00:00");
+    const std::string withoutID = row("/goods/8", "", "80", "2023-02-10 09:00:00");
+    struct Case {
+        const char* name;
+        std::string row;
+        std::int64_t repeated;
+    };
+    const Case cases[] = {
+        {"the same sale", read, 1},
+        {"another asset id", row("/goods/7", "77", "70.5", "2023-02-10 10:00:00"), 0},
+        {"another link", row("/goods/77", "7", "70.5", "2023-02-10 10:00:00"), 0},
+        {"the same price written otherwise", row("/goods/7", "7", "70.50", "2023-02-10 10:00:00"),
+         0},
+        {"another time", row("/goods/7", "7", "70.5", "2023-02-10 10:00:01"), 0},
+        {"no asset id", withoutID, 0},
+        // Values that only run together into the same text.
+        {"the link's end and the price run together",
+         row("/goods/77", "7", "0.5", "2023-02-10 10:00:00"), 0},
+        // After buffEnd: never appended, so not counted either.
+        {"the same sale after the window", row("/goods/9", "9", "9", "2023-03-10 10:00:00"), 0},
+    };
+    for (const Case& c : cases) {
+        Tables tables;
+        SalesRead salesRead;
+        const std::string after = row("/goods/9", "9", "9", "2023-03-10 10:00:00");
+        CapturedStdout captured;
+        const OrStop<BuffRows> first = buffPage(page({after, read, withoutID}), fixedEndpoints());
+        recordBuffRows(std::get<BuffRows>(first), februaryWindow(), salesRead, tables);
+        const OrStop<BuffRows> second = buffPage(page({c.row, olderSale}), fixedEndpoints());
+        const OrStop<RecordedRows> recorded =
+            recordBuffRows(std::get<BuffRows>(second), februaryWindow(), salesRead, tables);
+        EXPECT_EQ(captured.take(), "") << c.name;
+        EXPECT_EQ(recorded,
+                  OrStop<RecordedRows>(RecordedRows{.ended = true, .repeated = c.repeated}))
+            << c.name;
+        const bool inTheWindow = c.row != after;
+        EXPECT_EQ(tables.buffItems.size(), 2 + (inTheWindow ? 1 - c.repeated : 0)) << c.name;
+    }
+}
+
+TEST(BuffPage, PageLimitIsTheSheetsPagesAndOneMore) {
+    struct Case {
+        std::int64_t saleRows;
+        int pages;
+    };
+    const Case cases[] = {{1048575, 10487}, {100, 2}, {101, 3}, {1, 2}, {0, 1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(buffPageLimit(c.saleRows), c.pages) << c.saleRows;
+}
+
+// The fake serves the sell history pages given for page numbers 1, 2, 3 and so on, and the end
+// marker after them.
+struct BuffPages {
+    explicit BuffPages(const std::vector<std::string>& pages) {
+        const std::string path = "/market/sell_order/history?game=csgo&state=success&page_num=";
+        std::string routes;
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            const std::string file = "page" + std::to_string(i + 1) + ".html";
+            writeTextFile(dir.file(file), pages[i]);
+            routes += R"({"site":"buff","path":")" + path + std::to_string(i + 1) +
+                      R"(&page_size=100","body_file":")" + file + R"("},)";
+        }
+        writeTextFile(dir.file("scenario.json"),
+                      R"({"routes":[)" + routes +
+                          R"({"site":"buff","path":"/market/sell_order/history",)"
+                          R"("body":"<div>暂无数据</div>"}]})");
+        fake = std::make_unique<FakeSites>(FakeSitesOptions{.scenario = dir.path});
+    }
+    MaybeStop read(int pageLimit = buffPageLimit(sheetSaleRows)) {
+        HttpClient client = makeClient(fake->clientSettings());
+        CapturedStdout captured;
+        MaybeStop stop = buffHistory(client, februaryWindow(), fake->endpoints, tables, pageLimit);
+        console = captured.take();
+        return stop;
+    }
+    TempDir dir;
+    std::unique_ptr<FakeSites> fake;
+    Tables tables;
+    std::string console;
+};
+
+// Collects the lines that would go to runLog while it lives.
+struct CapturedEvents {
+    std::vector<std::string> lines;
+    CapturedEvents() {
+        setEventSink([this](std::string_view line) { lines.emplace_back(line); });
+    }
+    ~CapturedEvents() { setEventSink({}); }
+};
+
+std::string sale(int n) {
+    const std::string id = std::to_string(n);
+    return row(("/goods/" + id).c_str(), id.c_str(), "10",
+               ("2023-02-" + std::to_string(28 - n / 2) + " 10:00:00").c_str());
+}
+
+// A sale landing between two requests moves the history down: the next page starts with the last
+// sale of the page before, which is read once.
+TEST(BuffHistory, ASaleReadAgainOnTheNextPageIsCountedOnce) {
+    ScopedTimeZone zone(zoneShanghai);
+    clearProxyEnvironment();
+    CapturedEvents events;
+    BuffPages pages({page({sale(1), sale(2), sale(3)}), page({sale(3), sale(4), sale(5)}),
+                     page({sale(5), sale(6), olderSale})});
+    EXPECT_EQ(pages.read(), std::nullopt);
+    std::vector<std::string> ids;
+    for (const BuffItem& item : pages.tables.buffItems)
+        ids.push_back(item.assetID);
+    EXPECT_EQ(ids, (std::vector<std::string>{"1", "2", "3", "4", "5", "6"}));
+    const std::string repeatedLine =
+        "有1条出售记录在前面的页面已经读到(读取期间有新的出售)，没有重复计入\n";
+    EXPECT_EQ(pages.console, "正在获取buff第1页的历史记录\n正在获取buff第2页的历史记录\nbuff第2页" +
+                                 repeatedLine + "正在获取buff第3页的历史记录\nbuff第3页" +
+                                 repeatedLine);
+    ASSERT_EQ(events.lines.size(), 2u);
+    EXPECT_TRUE(events.lines[0].starts_with(R"({"level":"info","pageNum":2,"repeated":1,"time":")"))
+        << events.lines[0];
+    EXPECT_TRUE(events.lines[1].ends_with(R"("message":"repeated buff sales"})"
+                                          "\n"))
+        << events.lines[1];
+}
+
+// Pages enough to fill the workbook, and one more, are read; a history still going on after them
+// stops the run. One that ends by then is read whole.
+TEST(BuffHistory, StopsOnceMorePagesWereReadThanTheWorkbookHolds) {
+    ScopedTimeZone zone(zoneShanghai);
+    const Stop limit{.message = "buff出售记录读了3页还没有读完，超出了利润表能容纳的行数，"
+                                "请缩小buffStart到buffEnd的时间范围后重试",
+                     .event = Event{LogLevel::error,
+                                    {{"error", "no end of the history after 3 pages"}},
+                                    "buffHistory error"}};
+    struct Case {
+        const char* name;
+        std::vector<std::string> pages; // then the end marker
+        MaybeStop stop;
+        std::size_t requests;
+    };
+    const Case cases[] = {
+        {"new pages for ever",
+         {page({sale(1)}), page({sale(2)}), page({sale(3)}), page({sale(4)}), page({sale(5)})},
+         limit,
+         3},
+        {"the last page ends with an older sale",
+         {page({sale(1)}), page({sale(2)}), page({sale(3), olderSale})},
+         std::nullopt,
+         3},
+        {"the end marker on the last page", {page({sale(1)}), page({sale(2)})}, std::nullopt, 3},
+    };
+    clearProxyEnvironment();
+    for (const Case& c : cases) {
+        BuffPages pages(c.pages);
+        EXPECT_EQ(pages.read(3), c.stop) << c.name;
+        EXPECT_EQ(pages.fake->requestsTo("buff").size(), c.requests) << c.name;
+    }
 }
 
 } // namespace
