@@ -1,19 +1,63 @@
 // The BUFF sell history page reader: any bytes as a page. A page gives its rows or one stop; the
 // rows end at the first that stops the run; every sale links to the BUFF site and has the time
-// text it was read from.
+// text it was read from. The same rows read again add only the sales without an asset id: the
+// others are counted as read before, never appended twice.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <fcntl.h>
 #include <string_view>
+#include <unistd.h>
 
+#include "common/parse_local_time.hpp"
 #include "history/buff_history.hpp"
 
 using namespace skinledger;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("TZ", "Asia/Shanghai", 1);
+    // Skipped rows print a line each; libFuzzer reports on standard error.
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0)
+        dup2(null, STDOUT_FILENO);
     return 0;
 }
+
+namespace {
+
+// The rows recorded twice with one memory of the sales read: the second time appends only the
+// sales without an asset id, and counts each of the others that the first time appended.
+void recordTwice(const BuffRows& rows) {
+    static const Settings settings = [] {
+        Settings window;
+        window.buffStart = *parseLocalTime("2023-01-01 00:00:00");
+        window.buffEnd = *parseLocalTime("2023-12-31 23:59:59");
+        return window;
+    }();
+    Tables tables;
+    SalesRead salesRead;
+    const OrStop<RecordedRows> first = recordBuffRows(rows, settings, salesRead, tables);
+    const std::vector<BuffItem> appended = tables.buffItems;
+    const OrStop<RecordedRows> second = recordBuffRows(rows, settings, salesRead, tables);
+    if (stopOf(first) || stopOf(second)) {
+        if (stopOf(first) == nullptr || stopOf(second) == nullptr)
+            std::abort();
+        return;
+    }
+    std::int64_t withID = 0;
+    for (const BuffItem& item : appended)
+        withID += item.assetID.empty() ? 0 : 1;
+    const RecordedRows& again = std::get<RecordedRows>(second);
+    if (again.ended != std::get<RecordedRows>(first).ended ||
+        again.repeated != withID + std::get<RecordedRows>(first).repeated ||
+        tables.buffItems.size() != appended.size() * 2 - static_cast<std::size_t>(withID))
+        std::abort();
+    for (std::size_t at = appended.size(); at < tables.buffItems.size(); ++at)
+        if (!tables.buffItems[at].assetID.empty())
+            std::abort();
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -42,5 +86,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The check for a page repeated: a page is the same as itself.
     if (!(rows == rows))
         std::abort();
+    recordTwice(rows);
     return 0;
 }

@@ -1,6 +1,7 @@
 // The purchase history page reader: any bytes as a page of the market history. A page gives its
 // purchases or a stop; recorded, a page without purchases counts as all older, and the prices and
-// the total stay within what the page lists.
+// the total stay within what the page lists. No page both ends paging and contradicts its offset:
+// one without purchases below the reported total, or the page before once more, is a stop.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -30,6 +31,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         start.steamStart = *parseLocalTime("2023-01-01 00:00:00");
         return start;
     }();
+    for (const std::int64_t offset : {std::int64_t{0}, std::int64_t{100}, page.totalCount}) {
+        const MaybeStop stop = purchasePagingStop(page, offset, {}, body);
+        if (stop.has_value() != (page.purchases.empty() && offset < page.totalCount))
+            std::abort();
+        if (stop && (!stop->event || stop->event->message != "steamHistory error"))
+            std::abort();
+    }
+    if (!page.purchases.empty() && !purchasePagingStop(page, 100, page.purchases, body))
+        std::abort();
     Tables tables;
     const bool allOlder = recordPurchases(page, settings, tables);
     if ((page.purchases.empty() && !allOlder) ||
