@@ -148,7 +148,7 @@ double buffPriceOf(std::string_view priceText) {
 std::string buffPageUrl(const Endpoints& endpoints, int pageNumber) {
     return endpoints.buffOrigin +
            formatText("/market/sell_order/history?game=csgo&state=success&page_num=%d&page_size=%d",
-                      pageNumber, 100);
+                      pageNumber, buffPageSize);
 }
 
 OrStop<BuffRows> buffPage(std::string_view pageText, const Endpoints& endpoints) {

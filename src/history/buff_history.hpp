@@ -33,7 +33,10 @@ bool endOfHistory(std::string_view pageText);
 bool checkTime(const PointInTime& time, const PointInTime& start, const PointInTime& end);
 // A price text read as a decimal real; 0 for text that is no finite number.
 double buffPriceOf(std::string_view priceText);
-// The address of one sell history page (100 rows a page).
+// The rows of a sell history page, asked for in every request.
+inline constexpr int buffPageSize = 100;
+
+// The address of one sell history page.
 std::string buffPageUrl(const Endpoints& endpoints, int pageNumber);
 // The rows of one sell history page; a page without such rows is a stop. A row that lacks an
 // element, or whose time text cannot be read, is a stop in its place.
@@ -57,7 +60,7 @@ OrStop<RecordedRows> recordBuffRows(const BuffRows& rows, const Settings& settin
 // Pages enough to fill a workbook, and one more: a history still going on after them cannot be
 // written whole, and a site that serves new pages for ever must not be read for ever.
 constexpr int buffPageLimit(std::int64_t saleRows) {
-    return static_cast<int>((saleRows + 99) / 100 + 1);
+    return static_cast<int>((saleRows + buffPageSize - 1) / buffPageSize + 1);
 }
 MaybeStop buffHistory(HttpClient& buffClient, const Settings& settings, const Endpoints& endpoints,
                       Tables& tables, int pageLimit = buffPageLimit(sheetSaleRows));
