@@ -1,7 +1,8 @@
 // The purchase history page reader: any bytes as a page of the market history. A page gives its
 // purchases or a stop; recorded, a page without purchases counts as all older, and the prices and
-// the total stay within what the page lists. No page both ends paging and contradicts its offset:
-// one without purchases below the reported total, or the page before once more, is a stop.
+// the total stay within what the page lists, with no price under the empty id. No page both ends
+// paging and contradicts its offset: one without purchases below the reported total, or the page
+// before once more, is a stop.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -43,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Tables tables;
     const bool allOlder = recordPurchases(page, settings, tables);
     if ((page.purchases.empty() && !allOlder) ||
-        tables.purchasePrices.size() > page.purchases.size())
+        tables.purchasePrices.size() > page.purchases.size() || tables.purchasePrices.contains(""))
         std::abort();
     if (page.purchases.empty() && tables.purchaseTotal != 0)
         std::abort();

@@ -1,8 +1,9 @@
 // The trade history page reader: any bytes as an answer of the trade history method. An answer
 // gives its page or the stop with the stage's error event; a page recorded leaves a class key with
-// its colon for every asset given, and no more entries than it lists. No page both goes on or ends
-// paging and contradicts itself or the request: one without a trade that does not say the history
-// ended, or one whose last trade lies later than the cursor sent, ends nothing.
+// its colon for every asset given with an id, no entry under the empty id, and no more entries
+// than it lists. No page both goes on or ends paging and contradicts itself or the request: one
+// without a trade that does not say the history ended, or one whose last trade lies later than
+// the cursor sent, ends nothing.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -45,8 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         tables.assetClasses.size() > 2 * page.givenAssets.size() ||
         tables.classNames.size() > page.classNames.size())
         std::abort();
+    if (tables.tradedAssets.contains("") || tables.assetClasses.contains(""))
+        std::abort();
     for (const GivenAsset& asset : page.givenAssets)
-        if (valueOrDefault(tables.assetClasses, asset.earlierID).find(':') == std::string::npos)
+        if (!asset.earlierID.empty() &&
+            valueOrDefault(tables.assetClasses, asset.earlierID).find(':') == std::string::npos)
             std::abort();
     checkStep(page, TradeCursor{1677000000, "5820347862359877520"});
     if (page.lastTrade) {

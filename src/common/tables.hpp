@@ -41,7 +41,13 @@ struct Tables {
     std::int64_t purchaseTotal = 0; // cents
 };
 
-// The value at a key, or "" / 0 when absent; never inserts.
+// An empty id is never a key. A trade asset or a purchase that Steam lists without an id would
+// otherwise link every sale without one (BUFF shows none for some) to a purchase it never had.
+
+// Sets the key's value; an entry under the empty key is left out.
+void setEntry(TextTable& table, std::string_view key, std::string value);
+void setEntry(RealTable& table, std::string_view key, double value);
+// The value at a key, or "" / 0 when absent or empty; never inserts.
 std::string valueOrDefault(const TextTable& table, std::string_view key);
 double valueOrDefault(const RealTable& table, std::string_view key);
 

@@ -44,7 +44,7 @@ bool isAbsent(const JsonValue& value) {
 bool recordPurchase(const Purchase& purchase, const Settings& settings, Tables& tables) {
     const std::int64_t paid = addCents(purchase.paidAmount, purchase.paidFee);
     tables.purchaseTotal = addCents(tables.purchaseTotal, paid);
-    tables.purchasePrices[purchase.newID] = static_cast<double>(paid) / 100.0;
+    setEntry(tables.purchasePrices, purchase.newID, static_cast<double>(paid) / 100.0);
     logEvent(LogLevel::info,
              {{"amount", purchase.amount},
               {"newID", purchase.newID},

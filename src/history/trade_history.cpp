@@ -136,9 +136,9 @@ OrStop<TradePage> readTradePage(std::string_view body) {
 
 void recordTradePage(const TradePage& page, Tables& tables) {
     for (const GivenAsset& asset : page.givenAssets) {
-        tables.tradedAssets[asset.newID] = asset.earlierID;
-        tables.assetClasses[asset.newID] = asset.classKey;
-        tables.assetClasses[asset.earlierID] = asset.classKey;
+        setEntry(tables.tradedAssets, asset.newID, asset.earlierID);
+        setEntry(tables.assetClasses, asset.newID, asset.classKey);
+        setEntry(tables.assetClasses, asset.earlierID, asset.classKey);
     }
     for (const ClassName& name : page.classNames)
         tables.classNames[name.classKey] = name.marketName;

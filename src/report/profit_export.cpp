@@ -89,6 +89,17 @@ std::string saveWorkbook(Workbook& book, const std::string& workingDirectory,
     return std::string(verbOf(failure->step)) + " " + fileName + ": " + failure->reason;
 }
 
+// The sheet ends at its last row; the sales past it are said, not dropped in silence.
+void reportSalesBeyondSheet(std::size_t sales, std::size_t beyond) {
+    printLine("有" + std::to_string(beyond) + "条记录超出了表格的最大行数(" +
+              std::to_string(maxSheetRows - 1) +
+              "条)，没有写入表格，请缩小buffStart和buffEnd的时间范围，分几次运行");
+    logEvent(LogLevel::error,
+             {{"sales", static_cast<std::int64_t>(sales)},
+              {"notWritten", static_cast<std::int64_t>(beyond)}},
+             "sales beyond the sheet");
+}
+
 MaybeStop exportRows(const Tables& tables, double exchangeRate, const std::string& workingDirectory,
                      const std::string& fileName) {
     Workbook book = newWorkbook();
@@ -109,6 +120,9 @@ MaybeStop exportRows(const Tables& tables, double exchangeRate, const std::strin
         if (n + 1 < maxSheetRows)
             writeSaleRow(book, static_cast<std::uint32_t>(n + 1), sale, profit, exchangeRate);
     }
+    if (tables.buffItems.size() >= maxSheetRows)
+        reportSalesBeyondSheet(tables.buffItems.size(),
+                               tables.buffItems.size() - (maxSheetRows - 1));
     if (std::string failure = saveWorkbook(book, workingDirectory, fileName); !failure.empty())
         return Stop{.message = std::move(failure)};
     return std::nullopt;

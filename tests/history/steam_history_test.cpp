@@ -62,10 +62,11 @@ TEST(SteamPage, RecordsEveryPurchaseAndTellsWhetherAllAreOlder) {
                   OrStop<bool>(c.allOlder))
             << c.steamStart;
         // Recorded whatever the answer; the repeated member name counts once, with its first value.
-        EXPECT_EQ(tables.purchasePrices.size(), 3u);
+        // The purchase without an asset id is counted in the total but is no key of the prices.
+        EXPECT_EQ(tables.purchasePrices.size(), 2u);
         EXPECT_EQ(valueOrDefault(tables.purchasePrices, "29000000001"), 11.5); // (1000 + 150) / 100
         EXPECT_EQ(valueOrDefault(tables.purchasePrices, "29000000002"), 0.99);
-        EXPECT_EQ(valueOrDefault(tables.purchasePrices, ""), 0.06);
+        EXPECT_FALSE(tables.purchasePrices.contains(""));
         EXPECT_EQ(tables.purchaseTotal, 45 + 1150 + 99 + 6);
     }
 }

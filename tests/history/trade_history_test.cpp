@@ -50,9 +50,6 @@ TEST(ReadTradePage, RecordsGivenAssetsAndDescriptions) {
         {&Tables::tradedAssets, "29200000002", "29100000002"},
         {&Tables::assetClasses, "29200000002", "4141779340:0"},
         {&Tables::assetClasses, "29100000002", "4141779340:0"},
-        // An asset without ids is recorded under the empty id, its class key the colon alone.
-        {&Tables::tradedAssets, "", ""},
-        {&Tables::assetClasses, "", ":"},
         {&Tables::classNames, "310776560:302028390", "AK-47 | Redline (Field-Tested)"},
         {&Tables::classNames, "4141779340:188530139", "M4A1-S | Decimator (Minimal Wear)"},
         {&Tables::classNames, "4141779340:0", "M4A1-S | Decimator (Minimal Wear) as traded on"},
@@ -61,12 +58,40 @@ TEST(ReadTradePage, RecordsGivenAssetsAndDescriptions) {
     };
     for (const Entry& e : entries)
         EXPECT_EQ(valueOrDefault(tables.*e.table, e.key), e.value) << e.key;
-    // Nothing else: the assets the user received add no entry.
-    EXPECT_EQ(tables.tradedAssets.size(), 4u);
-    EXPECT_EQ(tables.assetClasses.size(), 6u);
+    // Nothing else: the assets the user received add no entry, nor does the asset without ids.
+    EXPECT_EQ(tables.tradedAssets.size(), 3u);
+    EXPECT_EQ(tables.assetClasses.size(), 5u);
     EXPECT_EQ(tables.classNames.size(), 5u);
     EXPECT_TRUE(tables.buffItems.empty());
     EXPECT_TRUE(tables.purchasePrices.empty());
+}
+
+TEST(RecordTradePage, AnEmptyIdIsNeverAKey) {
+    // A rolled-back trade lists the asset without its new id; other ids may be missing too.
+    struct Case {
+        GivenAsset asset;
+        std::vector<Entry> entries; // every entry recorded
+    };
+    const Case cases[] = {
+        {{"", "A", "1:2"}, {{&Tables::assetClasses, "A", "1:2"}}},
+        {{"B", "", "1:2"}, {{&Tables::tradedAssets, "B", ""}, {&Tables::assetClasses, "B", "1:2"}}},
+        {{"", "", "1:2"}, {}},
+        {{"B", "A", "1:2"},
+         {{&Tables::tradedAssets, "B", "A"},
+          {&Tables::assetClasses, "B", "1:2"},
+          {&Tables::assetClasses, "A", "1:2"}}},
+    };
+    for (const Case& c : cases) {
+        Tables tables;
+        recordTradePage(TradePage{.givenAssets = {c.asset}}, tables);
+        Tables expected;
+        for (const Entry& e : c.entries)
+            (expected.*e.table)[e.key] = e.value;
+        EXPECT_EQ(tables.tradedAssets, expected.tradedAssets)
+            << c.asset.newID << "/" << c.asset.earlierID;
+        EXPECT_EQ(tables.assetClasses, expected.assetClasses)
+            << c.asset.newID << "/" << c.asset.earlierID;
+    }
 }
 
 TEST(ReadTradePage, PagesWithoutTheExpectedValues) {

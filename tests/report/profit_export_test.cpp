@@ -168,16 +168,33 @@ TEST(LinkSale, SalesThatCannotBeLinked) {
     }
 }
 
-TEST(LinkSale, EmptyIdsAreOrdinaryKeys) {
-    // A purchase recorded without a new asset id is found for a sale whose asset was not traded.
-    Tables tables;
+TEST(LinkSale, AnEmptyIdLinksNothing) {
+    // Tables as they were once filled: entries under the empty id, from a trade asset without a
+    // new id (rolled back), a purchase without an asset id, a given asset without an earlier id.
+    Tables tables = linkedTables(80.21 / 6.5);
+    tables.tradedAssets[""] = "A";
+    tables.assetClasses[""] = "1:2";
     tables.purchasePrices[""] = 5;
-    tables.assetClasses[""] = ":";
-    tables.classNames[":"] = "Sticker";
-    ProfitRow row = linkSale({"", 10}, tables, 7);
-    EXPECT_TRUE(row.linked);
-    EXPECT_EQ(row.purchasePrice, 5);
-    EXPECT_EQ(row.englishName, "Sticker");
+    tables.tradedAssets["D"] = "";
+    tables.assetClasses["D"] = "1:2";
+    struct Case {
+        const char* assetID;
+        const char* englishName; // as looked up
+        double purchasePrice;
+    };
+    const Case cases[] = {
+        {"", "", 0},
+        {"D", "AK-47 | Redline (Field-Tested)", 0},
+    };
+    for (const Case& c : cases) {
+        ProfitRow row = linkSale({c.assetID, 12.5}, tables, 6.5);
+        EXPECT_FALSE(row.linked) << c.assetID;
+        EXPECT_EQ(row.secondAssetID, "") << c.assetID;
+        EXPECT_EQ(row.englishName, c.englishName) << c.assetID;
+        EXPECT_EQ(row.purchasePrice, c.purchasePrice) << c.assetID;
+        EXPECT_EQ(row.costYuan, 0) << c.assetID;
+        EXPECT_EQ(row.profit, 0) << c.assetID;
+    }
 }
 
 TEST(WorkbookFileName, ReplacesWhatWindowsForbidsAndAppendsTheLocalTime) {
@@ -279,6 +296,26 @@ TEST(ExportReport, OneRowPerSaleLinkedOrNot) {
                                                                   : "?:") +
                        cell.text);
     EXPECT_EQ(read, expected);
+}
+
+TEST(ExportReport, SalesPastTheSheetsLastRowAreSaid) {
+    // The sheet holds 1,048,575 sales below its header; one more does not fit.
+    Tables tables = linkedTables(12.34);
+    tables.buffItems.assign(1048576, BuffItem{"B", 100, "AK-47 | 红线", "2023-02-22 12:34:56", ""});
+    TempDir dir;
+    ExportOutcome outcome = runExport(tables, 6.5, dir.path);
+    ASSERT_EQ(outcome.files.size(), 1u);
+    EXPECT_EQ(outcome.printed, "开始导出利润报表，文件名为" + outcome.files[0] + "\n" +
+                                   countLine(1048576) +
+                                   "有1条记录超出了表格的最大行数(1048575条)，没有写入表格，"
+                                   "请缩小buffStart和buffEnd的时间范围，分几次运行\n");
+    ASSERT_EQ(outcome.events.size(), 1u);
+    EXPECT_TRUE(outcome.events[0].starts_with(
+        R"({"level":"error","sales":1048576,"notWritten":1,"time":")"))
+        << outcome.events[0];
+    EXPECT_TRUE(outcome.events[0].ends_with(R"("message":"sales beyond the sheet"})"
+                                            "\n"))
+        << outcome.events[0];
 }
 
 TEST(ExportReport, NoSalesGiveTheHeaderRowOnly) {
