@@ -1,4 +1,5 @@
-// Console messages: UTF-8 text on standard output, one line feed per message.
+// Console messages: UTF-8 text on standard output, one line feed per message, control characters
+// written out as escapes (visibleText).
 #pragma once
 
 #include <string_view>

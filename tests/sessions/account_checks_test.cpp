@@ -130,6 +130,28 @@ TEST(AccountChecksRun, BuffAccountLine) {
     }
 }
 
+TEST(AccountChecksRun, SiteTextsReachTheConsoleWithControlsWrittenOut) {
+    // runLog keeps the text as received, JSON-escaped as every event is.
+    struct Case {
+        std::string answer;
+        std::string line;   // on the console
+        std::string logged; // in runLog, "" for no event
+    };
+    const Case cases[] = {
+        {R"({"data":{"id":"U1","nickname":"\u001b]0;pwned\u0007\u001b[2J","mobile":"1\u009b"}})",
+         "buff账号信息 昵称: \\x1b]0;pwned\\x07\\x1b[2J 手机号: 1\\u009b\n", ""},
+        {"<h1>\x1b[2Jgone</h1>\r\n", buffFailure + "<h1>\\x1b[2Jgone</h1>\\x0d\n",
+         R"("resp":"<h1>\u001b[2Jgone</h1>\r\n")"},
+    };
+    for (const Case& c : cases) {
+        SiteRun run(accountRoutes, {{"user_info.json", c.answer}});
+        const ChildResult child = withCookies(run).go();
+        EXPECT_NE(child.out.find(c.line), std::string::npos) << c.line << child.out;
+        EXPECT_EQ(child.out.find('\x1b'), std::string::npos) << child.out;
+        EXPECT_NE(run.runLog().find(c.logged), std::string::npos) << c.logged;
+    }
+}
+
 const std::string steamFailure = "获取不到账号名或Steam Web API Key，请检查代理或重试执行程序，"
                                  "如果无效，请重新导出steam cookies";
 

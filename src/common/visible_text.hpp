@@ -1,0 +1,16 @@
+// Texts as the console shows them: what the sites send may hold control characters that a
+// terminal acts on (clearing the screen, retitling the window), so those are written out instead.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace skinledger {
+
+// The text with every C0 control but tab and line feed, DEL and every C1 control written as an
+// escape: a byte as "\x1b", a C1 character (U+0080 to U+009F) as "\u009b". Bytes that are not
+// UTF-8 pass unchanged unless they are C1 codes on their own. Files keep their texts as read;
+// this is for the console only.
+std::string visibleText(std::string_view text);
+
+} // namespace skinledger
