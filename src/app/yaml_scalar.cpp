@@ -4,6 +4,7 @@
 #include <charconv>
 #include <limits>
 
+#include "common/ascii.hpp"
 #include "common/time_fields.hpp"
 
 namespace skinledger {
@@ -57,7 +58,7 @@ std::optional<YamlValue> coreInteger(std::string_view text) {
         std::from_chars(text.data(), text.data() + text.size(), value);
     else
         for (char c : text)
-            value = value * base + (c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+            value = value * base + hexValue(c);
     return negative ? -value : value;
 }
 

@@ -11,6 +11,10 @@ std::string toLowerAscii(std::string_view text);
 inline constexpr bool isHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
+// The value of a hexadecimal digit, which must be one.
+inline constexpr int hexValue(char c) {
+    return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+}
 // The six bytes C's isspace accepts.
 inline constexpr std::string_view asciiWhiteSpace = " \t\n\v\f\r";
 

@@ -16,11 +16,13 @@ std::string maskKeyIn(std::string_view text, std::string_view key);
 // The key of this run, once known, so that texts that could hold it (a page, an error text, a
 // crash report's exception text) can be masked where the key is not at hand.
 void setSecretForMasking(std::string_view key);
-// A cookie value from a cookie file; one of fewer than 8 characters is too short to tell from
-// ordinary text and is left alone.
+// A cookie value from a cookie file, in each spelling a page may carry it: as exported, with its
+// "%7C"-style escapes decoded, and each piece between "||" of the two. A spelling of fewer than 8
+// characters is too short to tell from ordinary text and is left alone.
 void addCookieValueForMasking(std::string_view value);
-// The text with the registered key and cookie values masked as the key is, and so every run of
-// exactly 32 hexadecimal characters, the shape of a Web API key that no page read could give.
+// The text with the registered key and cookie values masked as the key is, also where the text
+// writes them with JSON escapes ("\u002d", "\/"), and so every run of exactly 32 hexadecimal
+// characters, the shape of a Web API key that no page read could give.
 std::string maskSecrets(std::string_view text);
 
 } // namespace skinledger

@@ -64,6 +64,42 @@ TEST(MaskedKey, MasksCookieValuesAndEveryKeyShape) {
         EXPECT_EQ(maskSecrets(c.text), c.masked) << c.text;
 }
 
+// Steam's login cookie as a cookie file holds it: the account's id and a token joined by "||",
+// written "%7C%7C". A page may carry it in any of these spellings.
+TEST(MaskedKey, MasksEverySpellingOfACookieValue) {
+    const std::string id = "76561198012345678";
+    const std::string token = "eyJhbGciOiJFZERTQSJ9.eyJzdWIiOiI3NjUifQ.c2ln-bmF0_dXJl";
+    addCookieValueForMasking(id + "%7C%7C" + token);
+    addCookieValueForMasking("Ab/cD+eF/gH1=="); // a value with slashes
+    const std::string maskedId = std::string(13, '*') + "5678";
+    const std::string maskedToken = std::string(50, '*') + "dXJl";
+    struct Case {
+        std::string text;
+        std::string masked;
+    };
+    const Case cases[] = {
+        {"c=" + id + "%7C%7C" + token + ";", "c=" + std::string(73, '*') + "dXJl;"},
+        {"c=" + id + "||" + token + ";", "c=" + std::string(69, '*') + "dXJl;"},
+        {"g_steamID = \"" + id + "\";", "g_steamID = \"" + maskedId + "\";"},
+        {"token=" + token, "token=" + maskedToken},
+        // JSON escapes read before comparing, anywhere in the value, the first bytes included.
+        {R"({"t":"eyJhbGciOiJFZERTQSJ9.eyJzdWIiOiI3NjUifQ.c2ln\u002dbmF0_dXJl"})",
+         R"({"t":")" + maskedToken + R"("})"},
+        {R"({"t":"\u0065yJhbGciOiJFZERTQSJ9.eyJzdWIiOiI3NjUifQ.c2ln\u002DbmF0_dXJl"})",
+         R"({"t":")" + maskedToken + R"("})"},
+        {R"({"v":"Ab\/cD+eF\/gH1=="})", R"({"v":"**********H1=="})"},
+        {R"("7656\u0031198012345678")", "\"" + maskedId + "\""},
+        // Near misses and escapes of other things stay as they are.
+        {"76561198012345679", "76561198012345679"},
+        {R"(Ab\/cD+eF\/gH2== a\/b\u002dc \u4e2d\u00e9 \)",
+         R"(Ab\/cD+eF\/gH2== a\/b\u002dc \u4e2d\u00e9 \)"},
+        {R"(eyJhbGciOiJFZERTQSJ9\u002eeyJzdWIiOiI3NjUifQ.c2ln\u002)",
+         R"(eyJhbGciOiJFZERTQSJ9\u002eeyJzdWIiOiI3NjUifQ.c2ln\u002)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(maskSecrets(c.text), c.masked) << c.text;
+}
+
 } // namespace
 
 } // namespace skinledger

@@ -211,6 +211,43 @@ TEST(AccountChecksRun, SteamPagesWithoutAnAccountNameOrAKey) {
     }
 }
 
+TEST(AccountChecksRun, AFailedSteamPageShowsNoSpellingOfTheLoginCookie) {
+    // Steam's login cookie joins the account's id and a token with "||", exported as "%7C%7C".
+    const std::string id = "76561198012345678";
+    const std::string token = "eyJhbGciOiJFZERTQSJ9.eyJzdWIiOiI3NjUifQ.c2ln-bmF0/dXJl";
+    const std::string cookies =
+        R"([{"domain":"steamcommunity.localhost","name":"sessionid","value":"sid","path":"/"},
+            {"domain":"steamcommunity.localhost","name":"steamLoginSecure","value":")" +
+        id + "%7C%7C" + token + R"(","path":"/"}])";
+    const std::string maskedId = std::string(13, '*') + "5678";
+    const std::string maskedToken = std::string(50, '*') + "dXJl";
+    struct Case {
+        std::string spelled; // in the page's script
+        std::string logged;
+    };
+    const Case cases[] = {
+        {id + "%7C%7C" + token, std::string(73, '*') + "dXJl"},
+        {id + "||" + token, std::string(69, '*') + "dXJl"},
+        {"g_steamID = '" + id + "'", "g_steamID = '" + maskedId + "'"},
+        {"'" + token + "'", "'" + maskedToken + "'"},
+        {R"({"t":"eyJhbGciOiJFZERTQSJ9.eyJzdWIiOiI3NjUifQ.c2ln\u002dbmF0\/dXJl"})",
+         R"({"t":")" + maskedToken + R"("})"},
+    };
+    for (const Case& c : cases) {
+        const std::string page = steamPage("<script>" + c.spelled + "</script>", "Register a key");
+        SiteRun run(accountRoutes, {{"apikey.html", page}});
+        run.write("cookies_buff.txt", buffCookieFile);
+        run.write("cookies_steam.txt", cookies);
+        const ChildResult child = run.go();
+        EXPECT_EQ(outputFrom(child.out, "获取不到账号名"), steamFailure + "\n" + exitPrompt)
+            << c.spelled;
+        EXPECT_EQ(eventLine(run.runLog(), "steamID is empty"),
+                  expectedEvent(steamPage("<script>" + c.logged + "</script>", "Register a key"),
+                                "steamID is empty"))
+            << c.spelled;
+    }
+}
+
 TEST(AccountChecksRun, SteamAccountLineShowsTheKeyMaskedOnly) {
     const std::string page =
         steamPage(R"(<span id="account_pulldown"> 昵称 </span><span class="persona online">
