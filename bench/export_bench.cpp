@@ -1,10 +1,11 @@
 // The profit workbook at 10,000, 100,000 and 1,000,000 sales: wall time, peak memory and file
 // size of our writer, of the whole export stage, and of libxlsxwriter writing the same cells.
-// Peaks compare best with one writer per process:
-//   export_bench --benchmark_filter=ourWriter   and   export_bench --benchmark_filter=libxlsxwriter
+// After the runs, the goals at a million sales as ratios measured in this run, each with its bound.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <xlsxwriter.h>
 
@@ -13,7 +14,6 @@
 #include "report/profit_export.hpp"
 #include "report/safe_save.hpp"
 #include "report/xlsx_writer.hpp"
-#include "report/zip_archive.hpp"
 #include "support/output_directory.hpp"
 #include "support/peak_memory.hpp"
 #include "support/sample_sales.hpp"
@@ -80,9 +80,9 @@ template <class Export> void measure(benchmark::State& state, Export exportSales
 
 void ourWriter(benchmark::State& state) {
     measure(state, [](std::size_t sales) {
-        Workbook book = sampleWorkbook(sales);
-        ZipArchive archive = zipArchive(packageParts(book), ZipOptions{.level = 6});
-        if (saveReplacing(outputDirectory() + "/bench.xlsx", archive.pieces))
+        OpenedReplacing opened = openReplacing(outputDirectory() + "/bench.xlsx");
+        if (!opened.file || !writeSampleWorkbook(sales, opened.file->sink()).empty() ||
+            opened.file->commit())
             std::abort();
     });
 }
@@ -129,6 +129,54 @@ BENCHMARK(exportStage)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// Keeps the figures of the runs at a million sales for the goals.
+class GoalReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, Run> runs;
+    void ReportRuns(const std::vector<Run>& report) override {
+        for (const Run& run : report)
+            if (run.run_type == Run::RT_Iteration)
+                runs[run.benchmark_name()] = run;
+        ConsoleReporter::ReportRuns(report);
+    }
+};
+
+double counter(const benchmark::BenchmarkReporter::Run& run, const char* name) {
+    return run.counters.at(name).value;
+}
+
+void printGoal(const char* what, double ratio, double bound) {
+    std::printf("%-58s %9.3f  <= %-7g %s\n", what, ratio, bound,
+                ratio <= bound ? "holds" : "FAILS");
+}
+
+void printGoals(const std::map<std::string, benchmark::BenchmarkReporter::Run>& runs) {
+    const auto ours = runs.find("ourWriter/1000000/real_time");
+    const auto theirs = runs.find("libxlsxwriter/1000000/real_time");
+    const auto stage = runs.find("exportStage/1000000/real_time");
+    std::printf("\nGoals at 1,000,000 sales, measured in this run:\n");
+    if (ours != runs.end() && theirs != runs.end()) {
+        printGoal("wall time, our writer / libxlsxwriter",
+                  ours->second.GetAdjustedRealTime() / theirs->second.GetAdjustedRealTime(), 0.25);
+        printGoal("peak above the start, our writer / libxlsxwriter",
+                  counter(ours->second, "peakAboveStartMB") /
+                      counter(theirs->second, "peakAboveStartMB"),
+                  0.15);
+        printGoal("file size, our writer / libxlsxwriter",
+                  counter(ours->second, "fileMB") / counter(theirs->second, "fileMB"), 1.05);
+    }
+    if (stage != runs.end())
+        printGoal("peak of the whole export stage, tables included (MB)",
+                  counter(stage->second, "peakMB"), 600);
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    GoalReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    printGoals(reporter.runs);
+    benchmark::Shutdown();
+    return 0;
+}

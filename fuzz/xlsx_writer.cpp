@@ -8,13 +8,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fuzzer/FuzzedDataProvider.h>
+#include <memory>
 #include <set>
 #include <simdjson.h>
 #include <string>
 #include <vector>
 
 #include "report/xlsx_writer.hpp"
-#include "report/zip_archive.hpp"
 #include "support/package_reader.hpp"
 
 using namespace skinledger;
@@ -50,9 +50,21 @@ CellRef nextCell(FuzzedDataProvider& input, CellRef next) {
     }
 }
 
-bool accepted(CellRef cell, CellRef next) {
+bool accepted(CellRef cell, CellRef next, const SheetRange& range) {
     const bool before = cell.row < next.row || (cell.row == next.row && cell.column < next.column);
-    return cell.row < maxSheetRows && cell.column < maxSheetColumns && !before;
+    return cell.row >= range.first.row && cell.row <= range.last.row &&
+           cell.column >= range.first.column && cell.column <= range.last.column && !before;
+}
+
+// Mostly the whole sheet; now and then a range of a few rows and columns, which cells miss.
+SheetRange declaredRange(FuzzedDataProvider& input) {
+    if (input.ConsumeIntegralInRange(0, 3) != 0)
+        return {{0, 0}, {maxSheetRows - 1, maxSheetColumns - 1}};
+    const CellRef first{input.ConsumeIntegralInRange<std::uint32_t>(0, 3),
+                        input.ConsumeIntegralInRange<std::uint32_t>(0, 3)};
+    return {first,
+            {first.row + input.ConsumeIntegralInRange<std::uint32_t>(0, 20),
+             first.column + input.ConsumeIntegralInRange<std::uint32_t>(0, 20)}};
 }
 
 // Now and then a short text repeated many times, to reach the cell's limit without a large input.
@@ -149,14 +161,6 @@ void checkStrings(const SharedStringTable& strings, const std::vector<Written>& 
     check(distinct.size() == strings.items.size(), "each text is held once");
 }
 
-std::string archiveBytes(Workbook& book) {
-    ZipArchive archive = zipArchive(packageParts(book), {.level = 1});
-    std::string bytes;
-    for (const ByteBuffer& piece : archive.pieces)
-        bytes += piece.view();
-    return bytes;
-}
-
 const std::string& partOf(const std::vector<PackageEntry>& entries, const std::string& name) {
     for (const PackageEntry& entry : entries)
         if (entry.name == name)
@@ -165,15 +169,25 @@ const std::string& partOf(const std::vector<PackageEntry>& entries, const std::s
     std::abort();
 }
 
-void checkPackage(const std::string& archive, const std::vector<Written>& written) {
+std::string dimensionOf(const SheetRange& range) {
+    const std::string first = cellName(range.first);
+    const bool single =
+        range.first.row == range.last.row && range.first.column == range.last.column;
+    return single ? first : first + ":" + cellName(range.last);
+}
+
+void checkPackage(const std::string& archive, const std::vector<Written>& written,
+                  const SheetRange& range) {
     const auto entries = unzipPackage(archive);
     check(entries.has_value(), "the package unzips");
     for (const PackageEntry& entry : *entries)
         if (entry.name.ends_with(".xml") || entry.name.ends_with(".rels"))
             check(xmlFault(entry.bytes).empty(), "every XML part is well-formed");
     const SharedStringTable strings = readSharedStrings(partOf(*entries, "xl/sharedStrings.xml"));
-    const std::vector<SheetCell> cells =
-        readSheetCells(partOf(*entries, "xl/worksheets/sheet1.xml"));
+    const std::string& sheet = partOf(*entries, "xl/worksheets/sheet1.xml");
+    check(sheet.find("<dimension ref=\"" + dimensionOf(range) + "\"/>") != std::string::npos,
+          "the dimension is the declared range");
+    const std::vector<SheetCell> cells = readSheetCells(sheet);
     checkStrings(strings, written);
     check(cells.size() == written.size(), "every cell written is present");
     for (std::size_t i = 0; i < cells.size(); ++i) {
@@ -190,9 +204,20 @@ void checkPackage(const std::string& archive, const std::vector<Written>& writte
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);
-    Workbook book = newWorkbook();
+    const SheetRange range = declaredRange(input);
+    // Small chunks, so that the workers take even short sheets in many pieces.
+    const WorkbookOptions options{.level = input.ConsumeIntegralInRange(1, 9),
+                                  .threads = input.ConsumeIntegralInRange(1u, 3u),
+                                  .chunk = input.ConsumeIntegralInRange<std::size_t>(1, 4096)};
+    auto archive = std::make_shared<std::string>();
+    Workbook book = newWorkbook(
+        [archive](std::string_view bytes) {
+            archive->append(bytes);
+            return std::string();
+        },
+        range, options);
     std::vector<Written> written;
-    CellRef next;
+    CellRef next = range.first;
     while (input.remaining_bytes() > 0 && written.size() < 1000) {
         Written cell;
         cell.cell = nextCell(input, next);
@@ -207,12 +232,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 continue;
             wrote = writeNumber(book, cell.cell, cell.number);
         }
-        check(wrote == accepted(cell.cell, next), "a cell is refused exactly when out of order");
+        check(wrote == accepted(cell.cell, next, range),
+              "a cell is refused exactly when out of order or outside the range");
         if (!wrote)
             continue;
         next = {cell.cell.row, cell.cell.column + 1};
         written.push_back(std::move(cell));
     }
-    checkPackage(archiveBytes(book), written);
+    check(finishWorkbook(book).empty(), "the workbook is finished");
+    checkPackage(*archive, written, range);
     return 0;
 }

@@ -1,7 +1,8 @@
 #include "support/peak_memory.hpp"
 
 #include <fstream>
-#include <sys/resource.h>
+#include <malloc.h>
+#include <string>
 #include <unistd.h>
 
 namespace skinledger {
@@ -13,13 +14,19 @@ double residentMegabytes() {
 }
 
 void resetPeak() {
+    // What an earlier run freed goes back to the system first, so that it does not count here.
+    ::malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
+// VmHWM, which clear_refs resets; getrusage's figure also keeps the high-water mark of the moment
+// a thread exited, which the workers of an earlier run did.
 double peakMegabytes() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) * 1024 / 1e6;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmHWM:"))
+            return std::stod(line.substr(6)) * 1024 / 1e6;
+    return 0;
 }
 
 } // namespace skinledger

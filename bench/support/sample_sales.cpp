@@ -93,8 +93,8 @@ SaleCells saleCells(std::size_t n) {
     return cells;
 }
 
-Workbook sampleWorkbook(std::size_t sales) {
-    Workbook book = newWorkbook();
+std::string writeSampleWorkbook(std::size_t sales, ByteSink sink, const WorkbookOptions& options) {
+    Workbook book = newWorkbook(std::move(sink), {{0, 0}, {saleRow(sales - 1), 10}}, options);
     for (std::uint32_t column = 0; column < std::size(workbookHeaders); ++column)
         writeText(book, {0, column}, workbookHeaders[column]);
     for (std::size_t n = 0; n < sales; ++n) {
@@ -113,7 +113,7 @@ Workbook sampleWorkbook(std::size_t sales) {
         writeText(book, {row, 9}, c.buffLink);
         writeText(book, {row, 10}, c.linked ? std::string_view() : unlinkedRemark);
     }
-    return book;
+    return finishWorkbook(book);
 }
 
 } // namespace skinledger

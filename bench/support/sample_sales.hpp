@@ -41,7 +41,9 @@ inline std::uint32_t saleRow(std::size_t n) {
     return static_cast<std::uint32_t>(n + 1);
 }
 
-// The profit workbook of the first `sales` sales, written with our writer, header row included.
-Workbook sampleWorkbook(std::size_t sales);
+// The profit workbook of the first `sales` sales (at least one), written with our writer to
+// `sink`, header row included; the writer's failure, or empty.
+std::string writeSampleWorkbook(std::size_t sales, ByteSink sink,
+                                const WorkbookOptions& options = {});
 
 } // namespace skinledger

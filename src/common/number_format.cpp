@@ -1,13 +1,14 @@
 // Shortest round-trip numerals in plain positional notation.
 #include "common/number_format.hpp"
 
+#include <algorithm>
 #include <cassert>
 #include <charconv>
 #include <cmath>
 
 namespace skinledger {
 
-std::string shortestPlain(double value) {
+char* writeShortestPlain(char* out, double value) {
     assert(std::isfinite(value));
     // The digits come from the shortest scientific form and are placed by its exponent: the fixed
     // form would spell a large value's exact binary value (1291304347826087002112 for
@@ -33,14 +34,25 @@ std::string shortestPlain(double value) {
 
     // The value is 0.digits times ten to the power of `point`.
     const int point = exponent + 1;
-    std::string text(negative ? "-" : "");
-    if (point <= 0)
-        text.append("0.").append(static_cast<std::size_t>(-point), '0').append(digits);
-    else if (static_cast<std::size_t>(point) >= count)
-        text.append(digits).append(point - count, '0');
-    else
-        text.append(digits.substr(0, point)).append(".").append(digits.substr(point));
-    return text;
+    if (negative)
+        *out++ = '-';
+    if (point <= 0) {
+        *out++ = '0';
+        *out++ = '.';
+        out = std::fill_n(out, -point, '0');
+        return std::copy(digits.begin(), digits.end(), out);
+    }
+    const auto whole = static_cast<std::size_t>(point);
+    if (whole >= count)
+        return std::fill_n(std::copy(digits.begin(), digits.end(), out), whole - count, '0');
+    out = std::copy(digits.begin(), digits.begin() + point, out);
+    *out++ = '.';
+    return std::copy(digits.begin() + point, digits.end(), out);
+}
+
+std::string shortestPlain(double value) {
+    char text[maxPlainNumeralLength];
+    return std::string(text, writeShortestPlain(text, value));
 }
 
 } // namespace skinledger

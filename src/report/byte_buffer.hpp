@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <string>
 #include <string_view>
 
 namespace skinledger {
@@ -50,5 +52,8 @@ private:
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
 };
+
+// Where written bytes go, in order: a file, or memory; the failure's text, or empty.
+using ByteSink = std::function<std::string(std::string_view)>;
 
 } // namespace skinledger

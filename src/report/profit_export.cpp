@@ -12,14 +12,10 @@
 #include "platform/platform.hpp"
 #include "report/safe_save.hpp"
 #include "report/xlsx_writer.hpp"
-#include "report/zip_archive.hpp"
 
 namespace skinledger {
 
 namespace {
-
-// Level 6: see the export benchmark for the trade between time and file size.
-constexpr ZipOptions workbookZip{.level = 6};
 
 bool forbiddenInFileName(char c) {
     return static_cast<unsigned char>(c) < 32 ||
@@ -76,17 +72,8 @@ const char* verbOf(SaveFailure::Step step) {
     return "open";
 }
 
-// The failure's text, or empty when the workbook was saved.
-std::string saveWorkbook(Workbook& book, const std::string& workingDirectory,
-                         const std::string& fileName) {
-    if (fileName.size() > maxFileNameBytes)
-        return "file path length exceeds maximum limit";
-    ZipArchive archive = zipArchive(packageParts(book), workbookZip);
-    std::optional<SaveFailure> failure =
-        saveReplacing(platform::joinPath(workingDirectory, fileName), archive.pieces);
-    if (!failure)
-        return {};
-    return std::string(verbOf(failure->step)) + " " + fileName + ": " + failure->reason;
+std::string failureText(const SaveFailure& failure, const std::string& fileName) {
+    return std::string(verbOf(failure.step)) + " " + fileName + ": " + failure.reason;
 }
 
 // The sheet ends at its last row; the sales past it are said, not dropped in silence.
@@ -100,11 +87,16 @@ void reportSalesBeyondSheet(std::size_t sales, std::size_t beyond) {
              "sales beyond the sheet");
 }
 
-MaybeStop exportRows(const Tables& tables, double exchangeRate, const std::string& workingDirectory,
-                     const std::string& fileName) {
-    Workbook book = newWorkbook();
-    for (std::uint32_t column = 0; column < std::size(workbookHeaders); ++column)
-        writeText(book, {0, column}, workbookHeaders[column]);
+// The header row and one row per sale that fits on the sheet, columns A to K.
+SheetRange saleRange(std::size_t sales) {
+    const std::size_t rows = sales + 1 < maxSheetRows ? sales + 1 : maxSheetRows;
+    return {{0, 0}, {static_cast<std::uint32_t>(rows - 1), std::size(workbookHeaders) - 1}};
+}
+
+// Every sale is linked and its event logged also when there is no workbook to take its row.
+void writeRows(std::optional<Workbook>& book, const Tables& tables, double exchangeRate) {
+    for (std::uint32_t column = 0; book && column < std::size(workbookHeaders); ++column)
+        writeText(*book, {0, column}, workbookHeaders[column]);
     printLine("buff指定时间内历史总记录数是" + std::to_string(tables.buffItems.size()) +
               "条,无法匹配上的会自动跳过");
     for (std::size_t n = 0; n < tables.buffItems.size(); ++n) {
@@ -117,14 +109,43 @@ MaybeStop exportRows(const Tables& tables, double exchangeRate, const std::strin
                       {"buffPrice", sale.buffPrice}},
                      "empty buff item");
         // Sales beyond the sheet's last row get no row; their events are still logged.
-        if (n + 1 < maxSheetRows)
-            writeSaleRow(book, static_cast<std::uint32_t>(n + 1), sale, profit, exchangeRate);
+        if (book && n + 1 < maxSheetRows)
+            writeSaleRow(*book, static_cast<std::uint32_t>(n + 1), sale, profit, exchangeRate);
     }
     if (tables.buffItems.size() >= maxSheetRows)
         reportSalesBeyondSheet(tables.buffItems.size(),
                                tables.buffItems.size() - (maxSheetRows - 1));
-    if (std::string failure = saveWorkbook(book, workingDirectory, fileName); !failure.empty())
+}
+
+// The temporary file to write the workbook into, or the failure's text.
+OpenedReplacing openWorkbookFile(const std::string& workingDirectory, const std::string& fileName,
+                                 std::string& failure) {
+    if (fileName.size() > maxFileNameBytes) {
+        failure = "file path length exceeds maximum limit";
+        return {};
+    }
+    OpenedReplacing opened = openReplacing(platform::joinPath(workingDirectory, fileName));
+    if (opened.failure)
+        failure = failureText(*opened.failure, fileName);
+    return opened;
+}
+
+MaybeStop exportRows(const Tables& tables, double exchangeRate, const std::string& workingDirectory,
+                     const std::string& fileName) {
+    std::string failure;
+    OpenedReplacing opened = openWorkbookFile(workingDirectory, fileName, failure);
+    // The rows go into the temporary file as they are written; the file takes its name only once
+    // the workbook is whole.
+    std::optional<Workbook> book;
+    if (opened.file)
+        book = newWorkbook(opened.file->sink(), saleRange(tables.buffItems.size()));
+    writeRows(book, tables, exchangeRate);
+    if (!book)
         return Stop{.message = std::move(failure)};
+    if (std::string written = finishWorkbook(*book); !written.empty())
+        return Stop{.message = "write " + fileName + ": " + written};
+    if (std::optional<SaveFailure> saved = opened.file->commit())
+        return Stop{.message = failureText(*saved, fileName)};
     return std::nullopt;
 }
 

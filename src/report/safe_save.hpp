@@ -23,8 +23,38 @@ struct SaveFailure {
 // one in its place that fails or notes when it runs.
 using FlushFile = std::function<std::string(platform::FileHandle)>;
 
+// The temporary file being written; closed and removed unless it replaced its target.
+class ReplacingFile {
+public:
+    ReplacingFile(std::string path, std::string temporary, platform::FileHandle file);
+    ~ReplacingFile();
+    ReplacingFile(ReplacingFile&& other) noexcept;
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(ReplacingFile&&) = delete;
+
+    platform::FileHandle file() const { return file_; }
+    // Writes to the file; the sink must not outlive it.
+    ByteSink sink() const;
+    // Flushes, closes and renames over the target; nothing on success. On failure the temporary
+    // file is gone. A failed flush is a failed write: the bytes may not be on the disk.
+    std::optional<SaveFailure> commit(const FlushFile& flush = platform::flushFile);
+
+private:
+    std::string path_;
+    std::string temporary_;
+    platform::FileHandle file_;
+};
+
+struct OpenedReplacing {
+    std::optional<ReplacingFile> file;
+    std::optional<SaveFailure> failure;
+};
+// Creates the temporary file beside `path`.
+OpenedReplacing openReplacing(const std::string& path);
+
 // Writes the pieces one after another and flushes them; nothing on success. On failure the
-// temporary file is gone. A failed flush is a failed write: the bytes may not be on the disk.
+// temporary file is gone.
 std::optional<SaveFailure> saveReplacing(const std::string& path,
                                          const std::vector<ByteBuffer>& pieces,
                                          const FlushFile& flush = platform::flushFile);

@@ -4,7 +4,6 @@
 #include <cassert>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <string>
 
@@ -92,46 +91,18 @@ constexpr std::string_view sheetEnd =
     "</sheetData><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" "
     "header=\"0.3\" footer=\"0.3\"/></worksheet>";
 
-// The totals are only known at the end, so their places are kept free at the start of each part
-// and filled in afterwards; the blanks left over stand inside the start tag, where XML allows them.
-// The widest range starts far from A1 too.
-constexpr std::size_t dimensionWidth = sizeof "XFC1048575:XFD1048576\"" - 1;
-constexpr std::size_t countsWidth =
-    sizeof " count=\"18446744073709551615\" uniqueCount=\"4294967295\"" - 1;
-
-std::size_t sheetDimensionOffset() {
-    return xmlDeclaration.size() + sheetStart.size();
-}
-
-std::size_t stringCountsOffset() {
-    return xmlDeclaration.size() + sizeof "<sst xmlns=\"\"" - 1 + mainNamespace.size();
-}
-
-void fillReserved(ByteBuffer& part, std::size_t offset, std::size_t width, std::string_view text) {
-    std::memcpy(part.data() + offset, text.data(), text.size());
-    std::memset(part.data() + offset + text.size(), ' ', width - text.size());
-}
-
-void appendBlanks(ByteBuffer& part, std::size_t count) {
-    std::memset(part.tail(count), ' ', count);
-    part.commit(count);
-}
-
 template <typename Integer> void appendInteger(ByteBuffer& out, Integer value) {
     char* at = out.tail(24);
     out.commit(static_cast<std::size_t>(std::to_chars(at, at + 24, value).ptr - at));
 }
 
-// "A", "Z", "AA", ... "XFD".
-std::string columnName(std::uint32_t column) {
-    std::string name;
-    for (std::uint32_t n = column + 1; n > 0; n = (n - 1) / 26)
-        name.insert(name.begin(), static_cast<char>('A' + (n - 1) % 26));
-    return name;
-}
-
+// "A", "Z", "AA", ... "XFD", then the row's number.
 void appendCellName(ByteBuffer& out, CellRef cell) {
-    out.append(columnName(cell.column));
+    char letters[3];
+    char* first = letters + sizeof letters;
+    for (std::uint32_t n = cell.column + 1; n > 0; n = (n - 1) / 26)
+        *--first = static_cast<char>('A' + (n - 1) % 26);
+    out.append(std::string_view(first, static_cast<std::size_t>(letters + sizeof letters - first)));
     appendInteger(out, cell.row + 1);
 }
 
@@ -196,8 +167,22 @@ void appendAsciiEscaped(ByteBuffer& out, std::string_view text, std::size_t at) 
 
 // --- shared strings -------------------------------------------------------------------------
 
-std::string_view entryContent(const SharedStrings& strings, const SharedStrings::Entry& entry) {
-    return {strings.xml.data() + entry.offset, entry.size};
+// A text that is its own escaped content, the common case, need not be escaped to be looked up.
+bool storedAsIs(std::string_view text) {
+    if (text.size() > maxCellTextUnits)
+        return false;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c < 0x20 || c > 0x7E || c == '&' || c == '<' || c == '>' ||
+            (c == '_' && at + 1 < text.size() && text[at + 1] == 'x'))
+            return false;
+    }
+    return true;
+}
+
+std::string_view entryContent(const SharedStrings& strings, std::uint32_t index) {
+    const std::uint64_t start = index == 0 ? 0 : strings.ends[index - 1];
+    return {strings.contents.data() + start, static_cast<std::size_t>(strings.ends[index] - start)};
 }
 
 bool needsPreserve(std::string_view content) {
@@ -208,45 +193,56 @@ bool needsPreserve(std::string_view content) {
             content.starts_with(carriageReturn) || content.ends_with(carriageReturn));
 }
 
-void placeInSlots(SharedStrings& strings, std::uint32_t index) {
-    std::size_t mask = strings.slots.size() - 1;
-    std::size_t slot = strings.entries[index].hash & mask;
-    while (strings.slots[slot] != 0)
-        slot = (slot + 1) & mask;
-    strings.slots[slot] = index + 1;
+void placeInSlots(std::vector<SharedStrings::Slot>& slots, SharedStrings::Slot slot) {
+    const std::size_t mask = slots.size() - 1;
+    std::size_t at = slot.hash & mask;
+    while (slots[at].entry != 0)
+        at = (at + 1) & mask;
+    slots[at] = slot;
 }
 
 // Keeps the table at most half full so that probe runs stay short.
 void growSlots(SharedStrings& strings) {
-    std::size_t size = strings.slots.empty() ? 1024 : strings.slots.size() * 2;
-    strings.slots.assign(size, 0);
-    for (std::uint32_t index = 0; index < strings.entries.size(); ++index)
-        placeInSlots(strings, index);
+    std::vector<SharedStrings::Slot> slots(strings.slots.empty() ? 1024 : strings.slots.size() * 2);
+    for (const SharedStrings::Slot& slot : strings.slots)
+        if (slot.entry != 0)
+            placeInSlots(slots, slot);
+    strings.slots = std::move(slots);
+}
+
+void handOverItems(SharedStrings& strings, std::size_t chunk) {
+    if (strings.items.size() >= chunk)
+        strings.items = strings.deflate->add(std::move(strings.items));
+}
+
+std::uint32_t addEntry(SharedStrings& strings, std::string_view content, std::uint32_t hash) {
+    strings.items.append(needsPreserve(content) ? "<si><t xml:space=\"preserve\">" : "<si><t>");
+    strings.items.append(content);
+    strings.items.append("</t></si>");
+    strings.contents.append(content);
+    strings.ends.push_back(strings.contents.size());
+    const auto index = static_cast<std::uint32_t>(strings.ends.size() - 1);
+    if (strings.ends.size() * 2 > strings.slots.size())
+        growSlots(strings);
+    placeInSlots(strings.slots, {hash, index + 1});
+    return index;
 }
 
 std::uint32_t sharedStringIndex(SharedStrings& strings, std::string_view text) {
-    strings.scratch.truncate(0);
-    escapeCellText(strings.scratch, text);
-    std::string_view content = strings.scratch.view();
-    auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>{}(content));
-    std::size_t mask = strings.slots.size() - 1;
-    for (std::size_t slot = hash & mask; strings.slots[slot] != 0; slot = (slot + 1) & mask) {
-        const SharedStrings::Entry& entry = strings.entries[strings.slots[slot] - 1];
-        if (entry.hash == hash && entryContent(strings, entry) == content)
-            return strings.slots[slot] - 1;
+    std::string_view content = text;
+    if (!storedAsIs(text)) {
+        strings.scratch.truncate(0);
+        escapeCellText(strings.scratch, text);
+        content = strings.scratch.view();
     }
-    strings.xml.append(needsPreserve(content) ? "<si><t xml:space=\"preserve\">" : "<si><t>");
-    SharedStrings::Entry entry{strings.xml.size(), static_cast<std::uint32_t>(content.size()),
-                               hash};
-    strings.xml.append(content);
-    strings.xml.append("</t></si>");
-    auto index = static_cast<std::uint32_t>(strings.entries.size());
-    strings.entries.push_back(entry);
-    if (strings.entries.size() * 2 > strings.slots.size())
-        growSlots(strings);
-    else
-        placeInSlots(strings, index);
-    return index;
+    const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>{}(content));
+    const std::size_t mask = strings.slots.size() - 1;
+    for (std::size_t at = hash & mask; strings.slots[at].entry != 0; at = (at + 1) & mask) {
+        const SharedStrings::Slot slot = strings.slots[at];
+        if (slot.hash == hash && entryContent(strings, slot.entry - 1) == content)
+            return slot.entry - 1;
+    }
+    return addEntry(strings, content, hash);
 }
 
 // --- cells ----------------------------------------------------------------------------------
@@ -255,14 +251,15 @@ bool before(CellRef a, CellRef b) {
     return a.row < b.row || (a.row == b.row && a.column < b.column);
 }
 
+bool inside(const SheetRange& range, CellRef cell) {
+    return cell.row >= range.first.row && cell.row <= range.last.row &&
+           cell.column >= range.first.column && cell.column <= range.last.column;
+}
+
 // Writes `<c r="..."` after opening the cell's row, or refuses the cell.
 bool startCell(Workbook& book, CellRef cell) {
-    if (cell.row >= maxSheetRows || cell.column >= maxSheetColumns || before(cell, book.next))
+    if (!inside(book.range, cell) || before(cell, book.next))
         return false;
-    if (!book.rowOpen) {
-        book.first = cell;
-        book.last = cell;
-    }
     if (!book.rowOpen || cell.row != book.next.row) {
         if (book.rowOpen)
             book.sheet.append("</row>");
@@ -277,26 +274,55 @@ bool startCell(Workbook& book, CellRef cell) {
     return true;
 }
 
-void noteWritten(Workbook& book, CellRef cell) {
-    if (cell.column < book.first.column)
-        book.first.column = cell.column;
-    if (cell.column > book.last.column)
-        book.last.column = cell.column;
-    book.last.row = cell.row;
+void endCell(Workbook& book, CellRef cell) {
+    book.sheet.append("</v></c>");
     book.next = {cell.row, cell.column + 1};
+    if (book.sheet.size() >= book.options.chunk)
+        book.sheet = book.sheetDeflate->add(std::move(book.sheet));
 }
 
-std::string dimension(const Workbook& book) {
-    std::string ref = columnName(book.first.column) + std::to_string(book.first.row + 1);
-    if (book.first.row == book.last.row && book.first.column == book.last.column)
-        return ref;
-    return ref + ":" + columnName(book.last.column) + std::to_string(book.last.row + 1);
+void appendDimension(ByteBuffer& out, const SheetRange& range) {
+    appendCellName(out, range.first);
+    if (range.first.row == range.last.row && range.first.column == range.last.column)
+        return;
+    out.append(':');
+    appendCellName(out, range.last);
 }
 
-ZipEntry part(const char* name, std::string_view body) {
-    ByteBuffer bytes(xmlDeclaration);
-    bytes.append(body);
-    return {name, std::move(bytes)};
+void keepFirst(std::string& failure, std::string next) {
+    if (failure.empty())
+        failure = std::move(next);
+}
+
+ByteSink toBuffers(std::vector<ByteBuffer>& buffers) {
+    return [&buffers](std::string_view bytes) {
+        buffers.emplace_back(bytes);
+        return std::string();
+    };
+}
+
+// The part's start, with the totals known only now, compressed on its own and ended with a sync
+// flush: the items, compressed without it, follow it as they are.
+std::string writeSharedStrings(Workbook& book) {
+    SharedStrings& strings = book.strings;
+    strings.items.append("</sst>");
+    const DeflateTotals items = strings.deflate->finish(std::move(strings.items));
+    strings.deflate.reset();
+    if (!items.failure.empty())
+        return items.failure;
+    ByteBuffer start(xmlDeclaration);
+    start.append("<sst xmlns=\"");
+    start.append(mainNamespace);
+    start.append("\" count=\"");
+    appendInteger(start, strings.references);
+    start.append("\" uniqueCount=\"");
+    appendInteger(start, strings.ends.size());
+    start.append("\">");
+    strings.compressed->insert(strings.compressed->begin(),
+                               deflateBytes(start.view(), book.options.level, false));
+    const std::uint32_t crc = crc32Combine(crc32Of(start.view()), items.crc, items.size);
+    return writeDeflatedEntry(book.zip, "xl/sharedStrings.xml", crc, start.size() + items.size,
+                              *strings.compressed);
 }
 
 } // namespace
@@ -325,21 +351,39 @@ void escapeCellText(ByteBuffer& out, std::string_view text) {
     }
 }
 
-Workbook newWorkbook() {
+Workbook newWorkbook(ByteSink sink, SheetRange range, const WorkbookOptions& options) {
+    assert(!before(range.last, range.first) && range.first.column <= range.last.column &&
+           range.last.row < maxSheetRows && range.last.column < maxSheetColumns);
     Workbook book;
+    book.zip = {.sink = sink, .options = {.level = options.level, .zip64From = options.zip64From}};
+    book.options = options;
+    book.range = range;
+    book.next = range.first;
+    const std::pair<const char*, std::string_view> smallParts[] = {
+        {"[Content_Types].xml", contentTypesXml},
+        {"_rels/.rels", packageRelsXml},
+        {"xl/workbook.xml", workbookXml},
+        {"xl/_rels/workbook.xml.rels", workbookRelsXml},
+        {"xl/styles.xml", stylesXml},
+    };
+    for (const auto& [name, body] : smallParts) {
+        ByteBuffer part(xmlDeclaration);
+        part.append(body);
+        keepFirst(book.failure, writeZipEntry(book.zip, name, part.view()));
+    }
+    keepFirst(book.failure, beginStreamedEntry(book.zip, "xl/worksheets/sheet1.xml"));
+    book.sheetDeflate =
+        std::make_unique<ChunkedDeflate>(std::move(sink), options.level, options.threads);
     book.sheet.append(xmlDeclaration);
     book.sheet.append(sheetStart);
-    appendBlanks(book.sheet, dimensionWidth);
-    book.sheet.append("/>");
+    appendDimension(book.sheet, range);
+    book.sheet.append("\"/>");
     book.sheet.append(sheetAfterDimension);
 
     SharedStrings& strings = book.strings;
-    strings.xml.append(xmlDeclaration);
-    strings.xml.append("<sst xmlns=\"");
-    strings.xml.append(mainNamespace);
-    strings.xml.append('"');
-    appendBlanks(strings.xml, countsWidth);
-    strings.xml.append('>');
+    strings.compressed = std::make_unique<std::vector<ByteBuffer>>();
+    strings.deflate =
+        std::make_unique<ChunkedDeflate>(toBuffers(*strings.compressed), options.level, 1);
     growSlots(strings);
     return book;
 }
@@ -347,12 +391,12 @@ Workbook newWorkbook() {
 bool writeText(Workbook& book, CellRef cell, std::string_view text) {
     if (!startCell(book, cell))
         return false;
-    std::uint32_t index = sharedStringIndex(book.strings, text);
+    const std::uint32_t index = sharedStringIndex(book.strings, text);
+    handOverItems(book.strings, book.options.chunk);
     ++book.strings.references;
     book.sheet.append(" t=\"s\"><v>");
     appendInteger(book.sheet, index);
-    book.sheet.append("</v></c>");
-    noteWritten(book, cell);
+    endCell(book, cell);
     return true;
 }
 
@@ -361,37 +405,28 @@ bool writeNumber(Workbook& book, CellRef cell, double value) {
     if (!startCell(book, cell))
         return false;
     book.sheet.append("><v>");
-    book.sheet.append(shortestPlain(value));
-    book.sheet.append("</v></c>");
-    noteWritten(book, cell);
+    char* at = book.sheet.tail(maxPlainNumeralLength);
+    book.sheet.commit(static_cast<std::size_t>(writeShortestPlain(at, value) - at));
+    endCell(book, cell);
     return true;
 }
 
-std::vector<ZipEntry> packageParts(Workbook& book) {
+std::string finishWorkbook(Workbook& book) {
     if (book.rowOpen)
         book.sheet.append("</row>");
     book.sheet.append(sheetEnd);
-    fillReserved(book.sheet, sheetDimensionOffset(), dimensionWidth, dimension(book) + "\"");
-
-    SharedStrings& strings = book.strings;
-    strings.xml.append("</sst>");
-    fillReserved(strings.xml, stringCountsOffset(), countsWidth,
-                 " count=\"" + std::to_string(strings.references) + "\" uniqueCount=\"" +
-                     std::to_string(strings.entries.size()) + "\"");
-    std::vector<std::uint32_t>().swap(strings.slots);
-    std::vector<SharedStrings::Entry>().swap(strings.entries);
-    strings.scratch.release();
-
-    std::vector<ZipEntry> parts;
-    parts.push_back(part("[Content_Types].xml", contentTypesXml));
-    parts.push_back(part("_rels/.rels", packageRelsXml));
-    parts.push_back(part("xl/workbook.xml", workbookXml));
-    parts.push_back(part("xl/_rels/workbook.xml.rels", workbookRelsXml));
-    parts.push_back(part("xl/styles.xml", stylesXml));
-    parts.push_back({"xl/sharedStrings.xml", std::move(strings.xml)});
-    parts.push_back({"xl/worksheets/sheet1.xml", std::move(book.sheet)});
+    const DeflateTotals sheet = book.sheetDeflate->finish(std::move(book.sheet));
+    book.sheetDeflate.reset();
+    std::string failure = std::move(book.failure);
+    keepFirst(failure, sheet.failure);
+    if (failure.empty())
+        failure = endStreamedEntry(book.zip, sheet);
+    if (failure.empty())
+        failure = writeSharedStrings(book);
+    if (failure.empty())
+        failure = finishZip(book.zip);
     book = Workbook{};
-    return parts;
+    return failure;
 }
 
 } // namespace skinledger

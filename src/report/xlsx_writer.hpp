@@ -1,12 +1,17 @@
-// An Office Open XML workbook with one worksheet "Sheet1", built in memory row after row:
-// text cells as shared strings, number cells as shortest plain numerals, no styles.
+// An Office Open XML workbook with one worksheet "Sheet1", written row after row straight into
+// its ZIP archive: text cells as shared strings, number cells as shortest plain numerals, no
+// styles. The sheet is compressed on worker threads while it is written, so neither its text nor
+// its compressed form is ever whole in memory.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "report/byte_buffer.hpp"
+#include "report/chunked_deflate.hpp"
 #include "report/zip_archive.hpp"
 
 namespace skinledger {
@@ -22,37 +27,58 @@ struct CellRef {
     std::uint32_t column = 0;
 };
 
-// Distinct texts in first-write order, found again through an open-addressing hash table.
-struct SharedStrings {
-    struct Entry {
-        std::uint64_t offset = 0; // of the escaped content in `xml`
-        std::uint32_t size = 0;
-        std::uint32_t hash = 0;
-    };
-    ByteBuffer xml;                   // the part as written so far: prologue, then <si> items
-    std::vector<Entry> entries;       // by index
-    std::vector<std::uint32_t> slots; // entry index + 1, or 0 when free; a power of two long
-    ByteBuffer scratch;               // the escaped form of the text being looked up
-    std::uint64_t references = 0;     // text cells written
-};
-
-struct Workbook {
-    ByteBuffer sheet; // the worksheet part as written so far
-    SharedStrings strings;
-    bool rowOpen = false; // some cell is written, so its row element is open
-    CellRef next;         // cells before this one (in row-major order) are written
-    CellRef first;        // top-left and bottom-right corners of what was written
+// Top-left and bottom-right corners, both inside the sheet.
+struct SheetRange {
+    CellRef first;
     CellRef last;
 };
 
-Workbook newWorkbook();
-// Cells go in row by row, left to right; a cell before one already written, or beyond the sheet's
-// limits, is refused (false) and nothing is written. Numbers must be finite.
+struct WorkbookOptions {
+    int level = 6;                // zlib's level for every part
+    unsigned threads = 2;         // workers compressing the sheet
+    std::size_t chunk = 1u << 20; // bytes of a part handed to its compressor at a time
+    std::uint64_t zip64From = 0xFFFFFFFF;
+};
+
+// Distinct texts in first-write order, found again through an open-addressing hash table whose
+// slots hold each text's hash, so that a probe touches its text only when the hashes match.
+struct SharedStrings {
+    struct Slot {
+        std::uint32_t hash = 0;
+        std::uint32_t entry = 0; // entry index + 1, or 0 when free
+    };
+    ByteBuffer contents;             // every entry's escaped content, one after another
+    std::vector<std::uint64_t> ends; // where each entry's content ends in `contents`, by index
+    std::vector<Slot> slots;         // a power of two long, at most half full
+    ByteBuffer scratch;              // the escaped form of the text being looked up
+    ByteBuffer items;                // <si> items not yet handed to the compressor
+    // The items compressed, held until the part's start, which carries the totals, is known.
+    std::unique_ptr<std::vector<ByteBuffer>> compressed;
+    std::unique_ptr<ChunkedDeflate> deflate;
+    std::uint64_t references = 0; // text cells written
+};
+
+struct Workbook {
+    ZipWriter zip;
+    WorkbookOptions options;
+    SheetRange range;
+    ByteBuffer sheet; // the worksheet part's text not yet handed to the compressor
+    std::unique_ptr<ChunkedDeflate> sheetDeflate;
+    SharedStrings strings;
+    bool rowOpen = false; // some cell is written, so its row element is open
+    CellRef next;         // cells before this one (in row-major order) are written
+    std::string failure;  // the first failure of the sink, reported at the end
+};
+
+// Starts the package at `sink`. Only cells inside `range` are taken, so the sheet's dimension
+// holds from its first byte on.
+Workbook newWorkbook(ByteSink sink, SheetRange range, const WorkbookOptions& options = {});
+// Cells go in row by row, left to right; a cell before one already written, or outside the
+// range, is refused (false) and nothing is written. Numbers must be finite.
 bool writeText(Workbook& book, CellRef cell, std::string_view text);
 bool writeNumber(Workbook& book, CellRef cell, double value);
-
-// Finishes the parts and hands them over for zipping; the workbook is empty afterwards.
-std::vector<ZipEntry> packageParts(Workbook& book);
+// Ends the parts and the archive; the first failure of the sink or the compressor, or empty.
+std::string finishWorkbook(Workbook& book);
 
 // The escaped content of one cell text as it stands in the shared strings part: XML's special
 // characters as references, characters XML cannot carry as _xHHHH_, a "_" that would be read back

@@ -1,15 +1,14 @@
-// Local headers, DEFLATE data, central directory and end records; ZIP64 only where sizes need it.
+// Local headers, DEFLATE data, data descriptors, central directory and end records; ZIP64 only
+// where sizes need it.
 #include "report/zip_archive.hpp"
-
-#include <libdeflate.h>
-#include <memory>
-#include <new>
 
 namespace skinledger {
 
 namespace {
 
 constexpr std::uint32_t localHeaderSignature = 0x04034b50;
+constexpr std::uint32_t descriptorSignature = 0x08074b50;
+constexpr std::uint16_t sizesAfterData = 1 << 3;
 constexpr std::uint32_t centralHeaderSignature = 0x02014b50;
 constexpr std::uint32_t endSignature = 0x06054b50;
 constexpr std::uint32_t zip64EndSignature = 0x06064b50;
@@ -39,22 +38,6 @@ void put64(ByteBuffer& out, std::uint64_t value) {
     put32(out, static_cast<std::uint32_t>(value >> 32));
 }
 
-struct CompressorDeleter {
-    void operator()(libdeflate_compressor* compressor) const {
-        libdeflate_free_compressor(compressor);
-    }
-};
-using Compressor = std::unique_ptr<libdeflate_compressor, CompressorDeleter>;
-
-// What the central directory needs to know of an entry already written.
-struct EntryRecord {
-    std::string name;
-    std::uint32_t crc = 0;
-    std::uint64_t compressedSize = 0;
-    std::uint64_t size = 0;
-    std::uint64_t offset = 0;
-};
-
 struct Limits {
     std::uint64_t zip64From;
     bool large(std::uint64_t value) const { return value >= zip64From; }
@@ -63,25 +46,12 @@ struct Limits {
     }
 };
 
-ByteBuffer deflate(libdeflate_compressor* compressor, const ByteBuffer& input) {
-    ByteBuffer output;
-    std::size_t bound = libdeflate_deflate_compress_bound(compressor, input.size());
-    std::size_t written = libdeflate_deflate_compress(compressor, input.data(), input.size(),
-                                                      output.tail(bound), bound);
-    // The bound always suffices; a zero here means the library broke its own promise.
-    if (written == 0)
-        throw std::bad_alloc();
-    output.commit(written);
-    output.shrinkToFit();
-    return output;
-}
-
-ByteBuffer localHeader(const EntryRecord& entry, const Limits& limits) {
+ByteBuffer localHeader(const ZipRecord& entry, const Limits& limits) {
     bool sizes64 = limits.large(entry.size) || limits.large(entry.compressedSize);
     ByteBuffer out;
     put32(out, localHeaderSignature);
     put16(out, sizes64 ? zip64Version : plainVersion);
-    put16(out, 0);
+    put16(out, entry.streamed ? sizesAfterData : 0);
     put16(out, deflated);
     put16(out, dosTime);
     put16(out, dosDate);
@@ -100,7 +70,7 @@ ByteBuffer localHeader(const EntryRecord& entry, const Limits& limits) {
     return out;
 }
 
-void centralHeader(ByteBuffer& out, const EntryRecord& entry, const Limits& limits) {
+void centralHeader(ByteBuffer& out, const ZipRecord& entry, const Limits& limits) {
     // The ZIP64 extra field holds, in this order, exactly the values too large for their field.
     ByteBuffer extra;
     for (std::uint64_t value : {entry.size, entry.compressedSize, entry.offset})
@@ -110,7 +80,7 @@ void centralHeader(ByteBuffer& out, const EntryRecord& entry, const Limits& limi
     put32(out, centralHeaderSignature);
     put16(out, zip64 ? zip64Version : plainVersion);
     put16(out, zip64 ? zip64Version : plainVersion);
-    put16(out, 0);
+    put16(out, entry.streamed ? sizesAfterData : 0);
     put16(out, deflated);
     put16(out, dosTime);
     put16(out, dosDate);
@@ -164,44 +134,88 @@ void endRecords(ByteBuffer& out, std::uint64_t count, std::uint64_t directoryOff
     put16(out, 0); // comment
 }
 
-} // namespace
-
-ZipArchive zipArchive(std::vector<ZipEntry> entries, const ZipOptions& options) {
-    Compressor compressor(libdeflate_alloc_compressor(options.level));
-    if (!compressor)
-        throw std::bad_alloc();
-    std::vector<DeflatedEntry> deflated;
-    deflated.reserve(entries.size());
-    for (ZipEntry& entry : entries) {
-        const std::uint32_t crc = libdeflate_crc32(0, entry.bytes.data(), entry.bytes.size());
-        deflated.push_back({std::move(entry.name), crc, entry.bytes.size(),
-                            deflate(compressor.get(), entry.bytes)});
-        entry.bytes.release();
-    }
-    return zipDeflated(std::move(deflated), options);
+std::string emit(ZipWriter& zip, std::string_view bytes) {
+    zip.offset += bytes.size();
+    return zip.sink(bytes);
 }
 
-ZipArchive zipDeflated(std::vector<DeflatedEntry> entries, const ZipOptions& options) {
-    const Limits limits{options.zip64From};
-    ZipArchive archive;
-    std::vector<EntryRecord> records;
-    std::uint64_t offset = 0;
-    for (DeflatedEntry& entry : entries) {
-        EntryRecord record{std::move(entry.name), entry.crc, entry.compressed.size(), entry.size,
-                           offset};
-        ByteBuffer header = localHeader(record, limits);
-        offset += header.size() + entry.compressed.size();
-        archive.pieces.push_back(std::move(header));
-        archive.pieces.push_back(std::move(entry.compressed));
-        records.push_back(std::move(record));
+// The sizes after a streamed entry's data: eight bytes each once either needs it.
+ByteBuffer dataDescriptor(const ZipRecord& entry, const Limits& limits) {
+    ByteBuffer out;
+    put32(out, descriptorSignature);
+    put32(out, entry.crc);
+    if (limits.large(entry.size) || limits.large(entry.compressedSize)) {
+        put64(out, entry.compressedSize);
+        put64(out, entry.size);
+    } else {
+        put32(out, static_cast<std::uint32_t>(entry.compressedSize));
+        put32(out, static_cast<std::uint32_t>(entry.size));
     }
+    return out;
+}
+
+} // namespace
+
+std::string writeZipEntry(ZipWriter& zip, std::string name, std::string_view bytes) {
+    std::vector<ByteBuffer> pieces;
+    pieces.push_back(deflateBytes(bytes, zip.options.level));
+    return writeDeflatedEntry(zip, std::move(name), crc32Of(bytes), bytes.size(), pieces);
+}
+
+std::string writeDeflatedEntry(ZipWriter& zip, std::string name, std::uint32_t crc,
+                               std::uint64_t size, const std::vector<ByteBuffer>& pieces) {
+    ZipRecord record{.name = std::move(name), .crc = crc, .size = size, .offset = zip.offset};
+    for (const ByteBuffer& piece : pieces)
+        record.compressedSize += piece.size();
+    const Limits limits{zip.options.zip64From};
+    std::string failure = emit(zip, localHeader(record, limits).view());
+    for (const ByteBuffer& piece : pieces)
+        if (failure.empty())
+            failure = emit(zip, piece.view());
+    zip.records.push_back(std::move(record));
+    return failure;
+}
+
+std::string beginStreamedEntry(ZipWriter& zip, std::string name) {
+    ZipRecord record{.name = std::move(name), .offset = zip.offset, .streamed = true};
+    std::string failure = emit(zip, localHeader(record, Limits{zip.options.zip64From}).view());
+    zip.records.push_back(std::move(record));
+    return failure;
+}
+
+std::string endStreamedEntry(ZipWriter& zip, const DeflateTotals& totals) {
+    ZipRecord& record = zip.records.back();
+    record.crc = totals.crc;
+    record.size = totals.size;
+    record.compressedSize = totals.compressedSize;
+    zip.offset += totals.compressedSize;
+    return emit(zip, dataDescriptor(record, Limits{zip.options.zip64From}).view());
+}
+
+std::string finishZip(ZipWriter& zip) {
+    const Limits limits{zip.options.zip64From};
     ByteBuffer directory;
-    for (const EntryRecord& record : records)
+    for (const ZipRecord& record : zip.records)
         centralHeader(directory, record, limits);
-    std::uint64_t directorySize = directory.size();
-    endRecords(directory, records.size(), offset, directorySize, limits);
-    archive.pieces.push_back(std::move(directory));
-    return archive;
+    const std::uint64_t directorySize = directory.size();
+    endRecords(directory, zip.records.size(), zip.offset, directorySize, limits);
+    return emit(zip, directory.view());
+}
+
+std::vector<ByteBuffer> zipArchive(std::vector<ZipEntry> entries, const ZipOptions& options) {
+    std::vector<ByteBuffer> pieces;
+    ZipWriter zip{.sink =
+                      [&pieces](std::string_view bytes) {
+                          pieces.emplace_back(bytes);
+                          return std::string();
+                      },
+                  .options = options};
+    for (ZipEntry& entry : entries) {
+        writeZipEntry(zip, std::move(entry.name), entry.bytes.view());
+        entry.bytes.release();
+    }
+    finishZip(zip);
+    return pieces;
 }
 
 } // namespace skinledger

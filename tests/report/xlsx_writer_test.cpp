@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "report/safe_save.hpp"
-#include "report/zip_archive.hpp"
+#include <memory>
+
 #include "support/child_process.hpp"
 #include "support/workbook_reader.hpp"
 
@@ -12,10 +12,30 @@ namespace skinledger {
 
 namespace {
 
-std::string saveBook(Workbook& book, const TempDir& dir) {
+constexpr SheetRange wholeSheet{{0, 0}, {maxSheetRows - 1, maxSheetColumns - 1}};
+
+// A workbook whose archive collects in memory; small chunks, so that even these few cells pass
+// through the compressor's workers in several pieces.
+struct Book {
+    std::shared_ptr<std::string> bytes = std::make_shared<std::string>();
+    Workbook book;
+};
+
+Book newBook(SheetRange range = wholeSheet, WorkbookOptions options = {.chunk = 64}) {
+    Book book;
+    book.book = newWorkbook(
+        [bytes = book.bytes](std::string_view more) {
+            bytes->append(more);
+            return std::string();
+        },
+        range, options);
+    return book;
+}
+
+std::string saveBook(Book& book, const TempDir& dir) {
     std::string path = dir.file("book.xlsx");
-    ZipArchive archive = zipArchive(packageParts(book));
-    EXPECT_FALSE(saveReplacing(path, archive.pieces).has_value());
+    EXPECT_EQ(finishWorkbook(book.book), "");
+    writeTextFile(path, *book.bytes);
     return path;
 }
 
@@ -46,12 +66,12 @@ TEST(XlsxWriter, EveryCellReadsBackAsWritten) {
     };
     const double numbers[] = {80.21, 100, -3.16, 0, 1e21, 1e-7, 0.30000000000000004, -1e300};
 
-    Workbook book = newWorkbook();
+    Book book = newBook();
     std::uint32_t row = 0;
     for (const Case& c : texts)
-        ASSERT_TRUE(writeText(book, {row++, 0}, c.text));
+        ASSERT_TRUE(writeText(book.book, {row++, 0}, c.text));
     for (double number : numbers)
-        ASSERT_TRUE(writeNumber(book, {row++, 1}, number));
+        ASSERT_TRUE(writeNumber(book.book, {row++, 1}, number));
     TempDir dir;
     WorkbookContents contents = readWorkbook(saveBook(book, dir));
 
@@ -91,11 +111,11 @@ TEST(XlsxWriter, TextsThatWouldCloseIntoAnEscapeReadBackAsWritten) {
         {"_x004\r", "_x004_x000D_"},                  // three digits make no escape
         {"_x0041", "_x0041"},
     };
-    Workbook book = newWorkbook();
+    Book book = newBook();
     std::uint32_t row = 0;
     for (const Case& c : cases) {
         EXPECT_EQ(escaped(c.text), c.stored) << c.text;
-        ASSERT_TRUE(writeText(book, {row++, 0}, c.text));
+        ASSERT_TRUE(writeText(book.book, {row++, 0}, c.text));
     }
     TempDir dir;
     WorkbookContents contents = readWorkbook(saveBook(book, dir));
@@ -106,7 +126,7 @@ TEST(XlsxWriter, TextsThatWouldCloseIntoAnEscapeReadBackAsWritten) {
 }
 
 TEST(XlsxWriter, SharedStringsInFirstWriteOrderOnceEach) {
-    Workbook book = newWorkbook();
+    Book book = newBook({{0, 0}, {2, 2}});
     const char* rows[][3] = {
         {"名称", "", " x"},
         {"名称", "y\n", ""},
@@ -114,7 +134,7 @@ TEST(XlsxWriter, SharedStringsInFirstWriteOrderOnceEach) {
     };
     for (std::uint32_t r = 0; r < 3; ++r)
         for (std::uint32_t c = 0; c < 3; ++c)
-            ASSERT_TRUE(writeText(book, {r, c}, rows[r][c]));
+            ASSERT_TRUE(writeText(book.book, {r, c}, rows[r][c]));
     TempDir dir;
     std::vector<PackagePart> parts = readPackageParts(saveBook(book, dir));
 
@@ -136,10 +156,10 @@ TEST(XlsxWriter, SharedStringsInFirstWriteOrderOnceEach) {
 }
 
 TEST(XlsxWriter, NumbersAreUntypedPlainNumerals) {
-    Workbook book = newWorkbook();
+    Book book = newBook();
     const double numbers[] = {80.21, 100, 1e21, 1e-7, -14.09, 1.291304347826087e21};
     for (std::uint32_t c = 0; c < std::size(numbers); ++c)
-        writeNumber(book, {1, c}, numbers[c]);
+        writeNumber(book.book, {1, c}, numbers[c]);
     TempDir dir;
     std::string sheet =
         partBytes(readPackageParts(saveBook(book, dir)), "xl/worksheets/sheet1.xml");
@@ -183,59 +203,56 @@ TEST(XlsxWriter, CutsTextsAtTheCellLimitOnCharacterBoundaries) {
     EXPECT_EQ(escaped(text), std::string(maxCellTextUnits - 1, 'a') + chinese);
 }
 
-TEST(XlsxWriter, RefusesCellsOutOfOrderOrBeyondTheSheet) {
-    Workbook book = newWorkbook();
-    ASSERT_TRUE(writeNumber(book, {2, 3}, 1));
-    std::size_t before = book.sheet.size();
-    EXPECT_FALSE(writeNumber(book, {2, 3}, 2)) << "the same cell again";
-    EXPECT_FALSE(writeNumber(book, {2, 1}, 2)) << "left of the last cell";
-    EXPECT_FALSE(writeText(book, {1, 9}, "x")) << "an earlier row";
-    EXPECT_FALSE(writeNumber(book, {maxSheetRows, 0}, 2)) << "below row 1048576";
-    EXPECT_FALSE(writeText(book, {3, maxSheetColumns}, "x")) << "right of XFD";
-    EXPECT_EQ(book.sheet.size(), before);
-    EXPECT_EQ(book.strings.references, 0u);
+TEST(XlsxWriter, RefusesCellsOutOfOrderOrOutsideItsRange) {
+    Book book = newBook({{2, 1}, {maxSheetRows - 1, maxSheetColumns - 1}});
+    ASSERT_TRUE(writeNumber(book.book, {2, 3}, 1));
+    std::size_t before = book.book.sheet.size();
+    EXPECT_FALSE(writeNumber(book.book, {2, 3}, 2)) << "the same cell again";
+    EXPECT_FALSE(writeNumber(book.book, {2, 2}, 2)) << "left of the last cell";
+    EXPECT_FALSE(writeText(book.book, {1, 9}, "x")) << "an earlier row";
+    EXPECT_FALSE(writeNumber(book.book, {maxSheetRows, 5}, 2)) << "below row 1048576";
+    EXPECT_FALSE(writeText(book.book, {3, maxSheetColumns}, "x")) << "right of XFD";
+    EXPECT_FALSE(writeText(book.book, {3, 0}, "x")) << "left of the range";
+    EXPECT_EQ(book.book.sheet.size(), before);
+    EXPECT_EQ(book.book.strings.references, 0u);
 
-    EXPECT_TRUE(writeNumber(book, {maxSheetRows - 1, maxSheetColumns - 1}, 3));
+    EXPECT_TRUE(writeNumber(book.book, {3, 1}, 4)) << "the range's first column, a row below";
+    EXPECT_TRUE(writeNumber(book.book, {maxSheetRows - 1, maxSheetColumns - 1}, 3));
     TempDir dir;
     std::string sheet =
         partBytes(readPackageParts(saveBook(book, dir)), "xl/worksheets/sheet1.xml");
-    EXPECT_NE(sheet.find("<dimension ref=\"D3:XFD1048576\""), std::string::npos);
+    EXPECT_NE(sheet.find("<dimension ref=\"B3:XFD1048576\""), std::string::npos);
+    EXPECT_NE(sheet.find("<c r=\"B4\"><v>4</v></c>"), std::string::npos);
     EXPECT_NE(sheet.find("<c r=\"XFD1048576\"><v>3</v></c>"), std::string::npos);
 }
 
-// The range is known only at the end and written into a place kept for it at the start: every
-// range must fit there, also one that starts far from A1.
-TEST(XlsxWriter, DimensionOfAnyRangeFitsItsPlace) {
+// The range is written before the first row, as it was declared.
+TEST(XlsxWriter, DimensionIsTheDeclaredRange) {
     struct Case {
-        CellRef first;
-        CellRef last;
+        SheetRange range;
         std::string ref;
     };
     const Case cases[] = {
-        {{0, 0}, {0, 0}, "A1"},
-        {{0, 0}, {maxSheetRows - 1, maxSheetColumns - 1}, "A1:XFD1048576"},
-        {{maxSheetRows - 2, maxSheetColumns - 2},
-         {maxSheetRows - 1, maxSheetColumns - 1},
+        {{{0, 0}, {0, 0}}, "A1"},
+        {wholeSheet, "A1:XFD1048576"},
+        {{{maxSheetRows - 2, maxSheetColumns - 2}, {maxSheetRows - 1, maxSheetColumns - 1}},
          "XFC1048575:XFD1048576"},
-        {{maxSheetRows - 1, maxSheetColumns - 1},
-         {maxSheetRows - 1, maxSheetColumns - 1},
+        {{{maxSheetRows - 1, maxSheetColumns - 1}, {maxSheetRows - 1, maxSheetColumns - 1}},
          "XFD1048576"},
+        {{{0, 25}, {9, 26}}, "Z1:AA10"},
     };
     for (const Case& c : cases) {
-        Workbook book = newWorkbook();
-        ASSERT_TRUE(writeNumber(book, c.first, 1));
-        if (c.last.row != c.first.row || c.last.column != c.first.column) {
-            ASSERT_TRUE(writeText(book, c.last, "last"));
-        }
+        Book book = newBook(c.range);
+        ASSERT_TRUE(writeNumber(book.book, c.range.last, 1));
         TempDir dir;
         const std::string sheet =
             partBytes(readPackageParts(saveBook(book, dir)), "xl/worksheets/sheet1.xml");
-        EXPECT_NE(sheet.find("<dimension ref=\"" + c.ref + "\""), std::string::npos) << c.ref;
+        EXPECT_NE(sheet.find("<dimension ref=\"" + c.ref + "\"/>"), std::string::npos) << c.ref;
     }
 }
 
 TEST(XlsxWriter, EmptyWorkbookIsValid) {
-    Workbook book = newWorkbook();
+    Book book = newBook({});
     TempDir dir;
     std::string path = saveBook(book, dir);
     WorkbookContents contents = readWorkbook(path);
@@ -248,7 +265,7 @@ TEST(XlsxWriter, EmptyWorkbookIsValid) {
     EXPECT_EQ(names,
               (std::vector<std::string>{"[Content_Types].xml", "_rels/.rels", "xl/workbook.xml",
                                         "xl/_rels/workbook.xml.rels", "xl/styles.xml",
-                                        "xl/sharedStrings.xml", "xl/worksheets/sheet1.xml"}));
+                                        "xl/worksheets/sheet1.xml", "xl/sharedStrings.xml"}));
 }
 
 } // namespace

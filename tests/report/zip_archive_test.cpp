@@ -31,7 +31,7 @@ std::string writeArchive(const TempDir& dir, const ZipOptions& options) {
     for (const Content& content : contents())
         entries.push_back({content.name, ByteBuffer(content.bytes)});
     std::string path = dir.file("archive.zip");
-    EXPECT_FALSE(saveReplacing(path, zipArchive(std::move(entries), options).pieces));
+    EXPECT_FALSE(saveReplacing(path, zipArchive(std::move(entries), options)));
     return path;
 }
 
