@@ -111,7 +111,7 @@ ByteBuffer deflateBytes(std::string_view bytes, int level, bool last) {
 }
 
 ChunkedDeflate::ChunkedDeflate(ByteSink sink, int level, unsigned threads)
-    : sink_(std::move(sink)), level_(level), maxInFlight_(2 * std::size_t{threads} + 1) {
+    : sink_(std::move(sink)), level_(level), maxInFlight_(4 * std::size_t{threads} + 2) {
     for (unsigned i = 0; i < threads; ++i)
         threads_.emplace_back([this] { work(); });
 }

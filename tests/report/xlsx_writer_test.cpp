@@ -251,6 +251,35 @@ TEST(XlsxWriter, DimensionIsTheDeclaredRange) {
     }
 }
 
+// Wherever the archive stops being taken, the first failure comes back at the end.
+TEST(XlsxWriter, ASinkThatFailsIsReportedAtTheEnd) {
+    for (int failingCall : {1, 3, 6, 7, 9, 30}) {
+        int calls = 0;
+        Workbook book =
+            newWorkbook([&calls, failingCall](
+                            std::string_view) { return ++calls >= failingCall ? "Disk full" : ""; },
+                        wholeSheet, {.chunk = 64});
+        for (std::uint32_t row = 0; row < 20; ++row) {
+            writeText(book, {row, 0}, "text " + std::to_string(row));
+            writeNumber(book, {row, 1}, row);
+        }
+        EXPECT_EQ(finishWorkbook(book), "Disk full") << failingCall;
+    }
+}
+
+// Every size and offset in ZIP64 form: the streamed sheet's data descriptor too.
+TEST(XlsxWriter, ReadsBackWithEverySizeInZip64Form) {
+    Book book = newBook(wholeSheet, {.chunk = 64, .zip64From = 0});
+    ASSERT_TRUE(writeText(book.book, {0, 0}, "名称"));
+    ASSERT_TRUE(writeNumber(book.book, {0, 1}, 80.21));
+    TempDir dir;
+    WorkbookContents contents = readWorkbook(saveBook(book, dir));
+    ASSERT_EQ(contents.error, "");
+    ASSERT_EQ(contents.cells.size(), 2u);
+    EXPECT_EQ(contents.cells[0].text, "名称");
+    EXPECT_EQ(contents.cells[1].number, 80.21);
+}
+
 TEST(XlsxWriter, EmptyWorkbookIsValid) {
     Book book = newBook({});
     TempDir dir;
