@@ -64,8 +64,8 @@ template <class Export> void measure(benchmark::State& state, Export exportSales
     for (auto _ : state) {
         state.PauseTiming();
         clearOutput();
-        before = residentMegabytes();
         resetPeak();
+        before = residentMegabytes();
         state.ResumeTiming();
         exportSales(sales);
         state.PauseTiming();
