@@ -1,6 +1,8 @@
 // A whole run against the loopback fake sites over HTTPS with no pause between pages (20 BUFF
-// pages, 40 trade pages, 20 purchase pages), timed against its floor: the same addresses fetched
-// one after another by the curl command-line tool, which keeps one connection per host alive.
+// pages, 40 trade pages, 20 purchase pages, and three times as many), set against two floors: the
+// same addresses fetched one after another by the curl command-line tool, which keeps one
+// connection per host alive, and the parsers alone reading every page of the run. The goal: the
+// program's CPU time beyond curl's stays within 1.2 times the pages' floors and 10 ms.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -13,15 +15,19 @@
 
 #include "support/child_process.hpp"
 #include "support/fake_sites.hpp"
+#include "support/goal_ratios.hpp"
+#include "support/page_floors.hpp"
 #include "support/sample_pages.hpp"
 
 using namespace skinledger;
 
 namespace {
 
+// Today's page counts; a scale multiplies each.
 constexpr int buffPages = 20;
 constexpr int tradePages = 40;
 constexpr int purchasePages = 20;
+constexpr int scales[] = {1, 3};
 const std::string fixtures = SKINLEDGER_TESTS_DIR "/fixtures/fake_sites/end_to_end";
 constexpr const char* apiKey = "0123456789ABCDEF0123456789ABCDEF";
 
@@ -41,43 +47,54 @@ std::string purchasePath(int offset) {
            "&count=100&norender=1";
 }
 
+enum class PageKind { other, buff, trade, purchase };
+
 struct Route {
     const char* site;
     std::string path;
     std::string body;
+    PageKind kind = PageKind::other;
 };
 
 // The routes in the order the run asks for them; the first trade page answers whatever time the
 // run starts from.
-std::vector<Route> routes() {
+std::vector<Route> routes(int scale) {
     std::vector<Route> list = {
         {"buff", "/account/api/user/info", readTextFile(fixtures + "/user_info.json")},
         {"community", "/dev/apikey", readTextFile(fixtures + "/apikey.html")},
     };
-    for (int page = 0; page < buffPages; ++page)
-        list.push_back(
-            {"buff", buffPath(page + 1), sampleBuffPage(page * 100, 100, page + 1 == buffPages)});
-    list.push_back({"api", "/IEconService/GetTradeHistory/v1/", sampleTradePage(0, 50, true)});
-    for (int page = 1; page < tradePages; ++page) {
+    const int buffCount = buffPages * scale;
+    for (int page = 0; page < buffCount; ++page)
+        list.push_back({"buff", buffPath(page + 1),
+                        sampleBuffPage(page * 100, 100, page + 1 == buffCount), PageKind::buff});
+    list.push_back({"api", "/IEconService/GetTradeHistory/v1/", sampleTradePage(0, 50, true),
+                    PageKind::trade});
+    const int tradeCount = tradePages * scale;
+    for (int page = 1; page < tradeCount; ++page) {
         const int last = page * 50 - 1;
         list.push_back({"api", tradePath(sampleTradeTime(last), sampleTradeID(last)),
-                        sampleTradePage(page * 50, 50, page + 1 < tradePages)});
+                        sampleTradePage(page * 50, 50, page + 1 < tradeCount), PageKind::trade});
     }
-    for (int page = 0; page < purchasePages; ++page)
+    const int purchaseCount = purchasePages * scale;
+    for (int page = 0; page < purchaseCount; ++page)
         list.push_back({"community", purchasePath(page * 100),
-                        samplePurchasePage(page * 100, 100, purchasePages * 100)});
+                        samplePurchasePage(page * 100, 100, purchaseCount * 100),
+                        PageKind::purchase});
     return list;
 }
 
 struct Setup {
+    int scale = 1;
     TempDir scenario;
+    std::vector<Route> routes;
     std::vector<std::string> urls;
     std::unique_ptr<FakeSites> fake;
 };
 
 void prepare(Setup& made) {
     std::string json = "{\"routes\":[";
-    const std::vector<Route> list = routes();
+    made.routes = routes(made.scale);
+    const std::vector<Route>& list = made.routes;
     for (std::size_t i = 0; i < list.size(); ++i) {
         const std::string file = "body" + std::to_string(i);
         writeTextFile(made.scenario.file(file), list[i].body);
@@ -101,11 +118,14 @@ void prepare(Setup& made) {
     }
 }
 
-// Started once, on first use, and stopped when the program ends.
-Setup& setup() {
-    static Setup instance;
-    if (!instance.fake)
+// Started once per scale, on first use, and stopped when the program ends.
+Setup& setup(int scale) {
+    static std::map<int, Setup> instances;
+    Setup& instance = instances[scale];
+    if (!instance.fake) {
+        instance.scale = scale;
         prepare(instance);
+    }
     return instance;
 }
 
@@ -119,8 +139,8 @@ double childCpuSeconds() {
 
 // Connections per host in the requests from index first on: one kept-alive connection per host
 // shows as one client port.
-void countConnections(benchmark::State& state, std::size_t first) {
-    const std::vector<RecordedRequest> requests = setup().fake->requests();
+void countConnections(benchmark::State& state, const Setup& bench, std::size_t first) {
+    const std::vector<RecordedRequest> requests = bench.fake->requests();
     std::map<std::string, std::set<int>> ports;
     for (std::size_t i = first; i < requests.size(); ++i)
         ports[requests[i].site].insert(requests[i].peerPort);
@@ -132,7 +152,9 @@ void countConnections(benchmark::State& state, std::size_t first) {
 }
 
 void BM_FullRun(benchmark::State& state) {
-    Setup& bench = setup();
+    Setup& bench = setup(static_cast<int>(state.range(0)));
+    const std::string sales =
+        "buff指定时间内历史总记录数是" + std::to_string(2000 * bench.scale) + "条";
     const std::size_t first = bench.fake->requests().size();
     auto env = bench.fake->childEnv();
     env.emplace_back("TZ", "CST-8");
@@ -151,22 +173,27 @@ void BM_FullRun(benchmark::State& state) {
                                                .workingDirectory = dir.path,
                                                .input = "\n"});
         state.PauseTiming();
-        if (run.exitCode != 0 ||
-            run.out.find("buff指定时间内历史总记录数是2000条") == std::string::npos)
+        if (run.exitCode != 0 || run.out.find(sales) == std::string::npos)
             state.SkipWithError(("the run did not complete: " + run.out).c_str());
         state.ResumeTiming();
     }
     std::filesystem::remove(std::filesystem::path(SKINLEDGER_TESTABLE_EXE).parent_path() /
                             "full_run_bench.log");
-    countConnections(state, first);
+    countConnections(state, bench, first);
     // The program's own work: what the run costs beyond waiting for the sites.
     state.counters["program_cpu_ms"] =
         (childCpuSeconds() - cpuBefore) * 1000 / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_FullRun)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_FullRun)
+    ->ArgName("scale")
+    ->Arg(scales[0])
+    ->Arg(scales[1])
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 
 void BM_CurlFloor(benchmark::State& state) {
-    Setup& bench = setup();
+    Setup& bench = setup(static_cast<int>(state.range(0)));
     const std::size_t first = bench.fake->requests().size();
     std::vector<std::string> args = {"--silent", "--fail", "--cacert", bench.fake->caFile};
     for (const std::string& pin : bench.fake->resolve)
@@ -179,12 +206,68 @@ void BM_CurlFloor(benchmark::State& state) {
         if (run.exitCode != 0)
             state.SkipWithError(("curl failed: " + run.err).c_str());
     }
-    countConnections(state, first);
+    countConnections(state, bench, first);
     state.counters["program_cpu_ms"] =
         (childCpuSeconds() - cpuBefore) * 1000 / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_CurlFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_CurlFloor)
+    ->ArgName("scale")
+    ->Arg(scales[0])
+    ->Arg(scales[1])
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+
+// The parsers alone reading every page of the run once, each page with its floor: its CPU time per
+// iteration is the sum of the run's page floors.
+void BM_PageFloors(benchmark::State& state) {
+    const std::vector<Route> list = routes(static_cast<int>(state.range(0)));
+    std::vector<simdjson::padded_string> jsonPages;
+    for (const Route& route : list)
+        if (route.kind == PageKind::trade || route.kind == PageKind::purchase)
+            jsonPages.emplace_back(route.body);
+    simdjson::ondemand::parser parser;
+    for (auto _ : state) {
+        std::size_t json = 0;
+        for (const Route& route : list) {
+            if (route.kind == PageKind::buff)
+                buffPageFloor(route.body);
+            else if (route.kind == PageKind::trade)
+                benchmark::DoNotOptimize(tradePageFloor(parser, jsonPages[json++]));
+            else if (route.kind == PageKind::purchase)
+                benchmark::DoNotOptimize(purchasePageFloor(parser, jsonPages[json++]));
+        }
+    }
+}
+BENCHMARK(BM_PageFloors)
+    ->ArgName("scale")
+    ->Arg(scales[0])
+    ->Arg(scales[1])
+    ->Unit(benchmark::kMillisecond);
+
+std::vector<Goal> runGoals(const MeasuredRuns& runs) {
+    std::vector<Goal> goals;
+    for (int scale : scales) {
+        const std::string arg = "/scale:" + std::to_string(scale);
+        const std::string ours = "BM_FullRun" + arg, curl = "BM_CurlFloor" + arg,
+                          floors = "BM_PageFloors" + arg;
+        if (!allRan(runs, {ours, curl, floors}))
+            continue;
+        const double beyondCurl = runs.at(ours).counters.at("program_cpu_ms") -
+                                  runs.at(curl).counters.at("program_cpu_ms");
+        const double floorSum = runs.at(floors).cpuMilliseconds;
+        char figures[160];
+        std::snprintf(figures, sizeof figures,
+                      "(our CPU - curl's = %.1f ms, less 10 ms) / page floors %.1f ms", beyondCurl,
+                      floorSum);
+        goals.push_back(
+            {"whole run x" + std::to_string(scale), figures, (beyondCurl - 10) / floorSum, 1.2});
+    }
+    return goals;
+}
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return runWithGoals(argc, argv, runGoals);
+}

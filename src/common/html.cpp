@@ -80,40 +80,38 @@ bool isDocument(const xmlNode* node) {
     return node->type == XML_HTML_DOCUMENT_NODE || node->type == XML_DOCUMENT_NODE;
 }
 
-// What a page keeps for its queries, made on its first query and freed with it: a page is read with
-// a few expressions asked hundreds of times, and an XPath context or a compiled expression costs
+// What every page's queries share, made on the first query and kept: a page is read with a few
+// fixed expressions asked hundreds of times, and an XPath context or a compiled expression costs
 // far more to make than to use.
-struct PageQueries {
-    xmlXPathContext* xpath = nullptr;
+struct Queries {
+    xmlXPathContext* xpath = xmlXPathNewContext(nullptr);
     // Stands in for the page while a node is the root of an evaluation.
-    xmlDoc* scratch = nullptr;
+    xmlDoc* scratch = htmlNewDocNoDtD(nullptr, nullptr);
     std::vector<std::pair<std::string, xmlXPathCompExpr*>> compiled;
 
-    ~PageQueries() {
+    Queries() {
+        // A query that goes wrong just matches nothing; libxml2 would print it to standard error,
+        // which is the crash log. (The error's pointer type differs between libxml2 versions.)
+        if (xpath != nullptr)
+            xpath->error = [](void*, auto) {};
+    }
+    ~Queries() {
         for (auto& [expr, compiledExpr] : compiled)
             xmlXPathFreeCompExpr(compiledExpr);
         xmlXPathFreeContext(xpath);
         xmlFreeDoc(scratch);
     }
+    Queries(const Queries&) = delete;
+    Queries& operator=(const Queries&) = delete;
 };
 
-PageQueries* queriesOf(xmlDoc* document) {
-    if (document->_private != nullptr)
-        return static_cast<PageQueries*>(document->_private);
-    auto queries = std::make_unique<PageQueries>();
-    queries->xpath = xmlXPathNewContext(document);
-    queries->scratch = htmlNewDocNoDtD(nullptr, nullptr);
-    if (queries->xpath == nullptr || queries->scratch == nullptr)
-        return nullptr;
-    // A query that goes wrong just matches nothing; libxml2 would print it to standard error,
-    // which is the crash log. (The error's pointer type differs between libxml2 versions.)
-    queries->xpath->error = [](void*, auto) {};
-    document->_private = queries.release();
-    return static_cast<PageQueries*>(document->_private);
+Queries* sharedQueries() {
+    thread_local Queries queries;
+    return queries.xpath == nullptr || queries.scratch == nullptr ? nullptr : &queries;
 }
 
 // The expression compiled on its first use; nothing when it is not valid XPath.
-xmlXPathCompExpr* compiledExpr(PageQueries& queries, const char* expr) {
+xmlXPathCompExpr* compiledExpr(Queries& queries, const char* expr) {
     for (const auto& [text, compiled] : queries.compiled)
         if (text == expr)
             return compiled;
@@ -123,7 +121,7 @@ xmlXPathCompExpr* compiledExpr(PageQueries& queries, const char* expr) {
     return compiled;
 }
 
-std::vector<xmlNode*> evaluate(PageQueries& queries, xmlDoc* document, xmlNode* context,
+std::vector<xmlNode*> evaluate(Queries& queries, xmlDoc* document, xmlNode* context,
                                const char* expr) {
     std::vector<xmlNode*> matches;
     xmlXPathCompExpr* compiled = compiledExpr(queries, expr);
@@ -145,7 +143,7 @@ std::vector<xmlNode*> evaluate(PageQueries& queries, xmlDoc* document, xmlNode* 
 // For one evaluation the node becomes the only child of the scratch document, so that "/" and "//"
 // reach no further than its subtree; its links into its own page are put back afterwards. The
 // matches are the page's own nodes, valid for as long as the page.
-std::vector<xmlNode*> evaluateOnSubtree(PageQueries& queries, xmlNode* node, const char* expr) {
+std::vector<xmlNode*> evaluateOnSubtree(Queries& queries, xmlNode* node, const char* expr) {
     xmlDoc* scratch = queries.scratch;
     xmlNode* const parent = node->parent;
     xmlNode* const next = node->next;
@@ -172,15 +170,24 @@ xmlNode* firstMatch(xmlNode* root, const char* expr) {
 } // namespace
 
 void HtmlDocumentDeleter::operator()(xmlDoc* doc) const {
-    delete static_cast<PageQueries*>(doc->_private);
     xmlFreeDoc(doc);
 }
 
 HtmlDocument parseHtml(std::string_view text) {
     constexpr int options =
         HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET;
+    // One parser context for every page: its dictionary of names outlives each page, so the names
+    // of the next one are found rather than made.
+    struct Parser {
+        htmlParserCtxt* context = htmlNewParserCtxt();
+        ~Parser() { htmlFreeParserCtxt(context); }
+    };
+    thread_local Parser parser;
     const int size = text.size() > INT_MAX ? INT_MAX : static_cast<int>(text.size());
-    xmlDoc* doc = htmlReadMemory(text.data(), size, nullptr, "UTF-8", options);
+    xmlDoc* doc =
+        parser.context == nullptr
+            ? htmlReadMemory(text.data(), size, nullptr, "UTF-8", options)
+            : htmlCtxtReadMemory(parser.context, text.data(), size, nullptr, "UTF-8", options);
     // libxml2 gives no document for an empty page; an empty one reads the same to every query.
     if (doc == nullptr)
         doc = htmlNewDocNoDtD(nullptr, nullptr);
@@ -194,7 +201,7 @@ xmlNode* documentNode(const HtmlDocument& document) {
 std::vector<xmlNode*> selectNodes(xmlNode* root, const char* expr) {
     if (root == nullptr)
         return {};
-    PageQueries* queries = queriesOf(root->doc);
+    Queries* queries = sharedQueries();
     if (queries == nullptr)
         return {};
     if (isDocument(root))

@@ -1,223 +1,85 @@
-// JSON read through simdjson's On-Demand front end into a small tree that keeps every literal as
-// written, so long integer ids come through digit for digit.
+// JSON read with simdjson's On-Demand front end, where it lies: one parser and one buffer kept from
+// text to text, each value checked as the walk passes it whether or not anyone takes it, and the
+// mending passes run only for a text that simdjson refuses. The tree is built by the same walk and
+// keeps every literal as written, so long integer ids come through digit for digit.
 #include "common/json_reading.hpp"
 
+#include <cassert>
 #include <charconv>
 #include <cmath>
-#include <optional>
+#include <cstring>
 #include <simdjson.h>
 #include <unordered_set>
 
 #include "common/ascii.hpp"
+#include "common/json_mending.hpp"
 #include "common/number_format.hpp"
 #include "common/saturated_integer.hpp"
-#include "common/utf8.hpp"
 
 namespace skinledger {
 
+namespace od = simdjson::ondemand;
+using Kind = JsonValue::Kind;
+
 namespace {
 
-namespace od = simdjson::ondemand;
+// One reading of one text.
+struct Reading {
+    od::document document;
+    bool broken = false;       // simdjson refused something: nothing more is handed over
+    bool escapes = false;      // the text holds a backslash: a string or a name may hold escapes
+    const char* end = nullptr; // of the wrapped text
+};
 
-// Deeper nesting than any page or export holds; the tree is built and freed by recursion.
+} // namespace
+
+struct JsonField::Place {
+    od::value& value;
+    Reading& reading;
+    int depth;
+    bool taken = false;
+};
+
+namespace {
+
+using Place = JsonField::Place;
+
+// Deeper nesting than any page or export holds; the walk recurses.
 constexpr int maxDepth = 512;
+// Texts up to this size share a parser and a buffer kept from text to text; a larger one gets its
+// own, so that their memory goes with it.
+constexpr std::size_t keptSize = std::size_t{1} << 20;
+
+bool isJsonBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool broke(Reading& reading) {
+    reading.broken = true;
+    return false;
+}
 
 std::string_view withoutByteOrderMark(std::string_view text) {
     constexpr std::string_view bom = "\xEF\xBB\xBF";
     return text.starts_with(bom) ? text.substr(bom.size()) : text;
 }
 
-// Every byte that is not part of valid UTF-8 becomes U+FFFD: simdjson refuses a whole document
-// for one bad byte, where a legacy-encoded name or a text cut inside a character should cost
-// no more than that character.
-std::string withValidUtf8(std::string_view text) {
-    if (simdjson::validate_utf8(text))
-        return std::string(text);
-    std::string valid;
-    valid.reserve(text.size() + 16);
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t length = decodeUtf8(text, at).length;
-        if (length == 0) {
-            valid += "\xEF\xBF\xBD";
-            ++at;
-        } else {
-            valid += text.substr(at, length);
-            at += length;
-        }
-    }
-    return valid;
+// A scalar token as written, without the blanks that simdjson counts to it.
+std::string_view literalOf(std::string_view token) {
+    while (!token.empty() && isJsonBlank(token.back()))
+        token.remove_suffix(1);
+    return token;
 }
 
-// Bytes before the opening quote of a string that never closes or holds a raw control character:
-// simdjson's first pass refuses the whole document for either.
-std::size_t closedStringsLength(std::string_view text) {
-    bool inString = false;
-    std::size_t opening = 0;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        const auto c = static_cast<unsigned char>(text[at]);
-        if (!inString) {
-            if (c == '"') {
-                inString = true;
-                opening = at;
-            }
-        } else if (c == '\\') {
-            ++at;
-        } else if (c == '"') {
-            inString = false;
-        } else if (c < 0x20) {
-            return opening;
-        }
-    }
-    return inString ? opening : text.size();
-}
-
-// The code unit of a "\uXXXX" escape starting at `at`, nothing when there is none.
-std::optional<unsigned> escapedUnit(std::string_view text, std::size_t at) {
-    constexpr std::size_t escapeLength = 6;
-    if (at + escapeLength > text.size() || text[at] != '\\' || text[at + 1] != 'u')
-        return std::nullopt;
-    unsigned unit = 0;
-    const char* last = text.data() + at + escapeLength;
-    const auto read = std::from_chars(text.data() + at + 2, last, unit, 16);
-    if (read.ec != std::errc() || read.ptr != last)
-        return std::nullopt;
-    return unit;
-}
-
-// An escaped half of a surrogate pair is valid JSON, yet simdjson refuses the string and with it
-// everything after it; such a half reads as U+FFFD, an escape of the same length put in its place.
-void replaceLoneSurrogates(std::string& text) {
-    for (std::size_t at = text.find('\\'); at != std::string::npos; at = text.find('\\', at)) {
-        const std::optional<unsigned> unit = escapedUnit(text, at);
-        if (!unit) {
-            at += 2; // past the escaped character, which may be a backslash itself
-            continue;
-        }
-        if (*unit >= 0xD800 && *unit <= 0xDBFF) {
-            const std::optional<unsigned> low = escapedUnit(text, at + 6);
-            if (low && *low >= 0xDC00 && *low <= 0xDFFF) {
-                at += 12;
-                continue;
-            }
-        }
-        if (*unit >= 0xD800 && *unit <= 0xDFFF)
-            text.replace(at, 6, "\\ufffd");
-        at += 6;
-    }
-}
-
-bool isJsonBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-// Just past the closing bracket that follows `from` after blanks.
-const char* pastClosingBracket(const char* from) {
-    while (isJsonBlank(*from))
-        ++from;
-    return from + 1;
-}
-
-const char* endOf(const JsonValue& value) {
-    return value.raw.data() + value.raw.size();
-}
-
-bool readValue(od::value value, JsonValue& out, int depth);
-
-// On a break `out` keeps the elements complete before it.
-bool readArray(od::value value, JsonValue& out, int depth) {
-    const char* start = value.raw_json_token().data();
-    od::array array;
-    if (value.get_array().get(array))
-        return false;
-    out.kind = JsonValue::Kind::array;
-    out.raw = {start, 1};
-    for (auto element : array) {
-        od::value item;
-        JsonValue child;
-        if (element.get(item) || !readValue(item, child, depth + 1))
-            return false;
-        out.raw = {start, endOf(child)};
-        out.elements.push_back(std::move(child));
-    }
-    out.raw = {start, pastClosingBracket(endOf(out))};
-    return true;
-}
-
-// On a break `out` keeps the members complete before it.
-bool readObject(od::value value, JsonValue& out, int depth) {
-    const char* start = value.raw_json_token().data();
-    od::object object;
-    if (value.get_object().get(object))
-        return false;
-    out.kind = JsonValue::Kind::object;
-    out.raw = {start, 1};
-    for (auto member : object) {
-        od::field field;
-        std::string_view name;
-        if (std::move(member).get(field) || field.unescaped_key().get(name))
-            return false;
-        std::string ownName(name);
-        JsonValue child;
-        if (!readValue(field.value(), child, depth + 1))
-            return false;
-        out.raw = {start, endOf(child)};
-        out.members.push_back({std::move(ownName), std::move(child)});
-    }
-    out.raw = {start, pastClosingBracket(endOf(out))};
-    return true;
-}
-
-// A scalar is filled only when it reads completely, so a broken one stays missing.
-bool readScalar(od::value value, od::json_type type, JsonValue& out) {
-    // The token starts at the value; what trails it up to the next token is blank.
-    const std::string_view raw = trimBlanks(value.raw_json_token());
-    JsonValue read;
-    read.raw = raw;
-    switch (type) {
-    case od::json_type::number:
-        read.kind = JsonValue::Kind::number;
-        if (value.get_double().get(read.number))
-            return false;
-        break;
-    case od::json_type::string: {
-        read.kind = JsonValue::Kind::string;
-        std::string_view content;
-        if (value.get_string().get(content))
-            return false;
-        read.content = content;
-        break;
-    }
-    case od::json_type::boolean:
-        read.kind = JsonValue::Kind::boolean;
-        if (value.get_bool().get(read.truth))
-            return false;
-        break;
-    default: {
-        read.kind = JsonValue::Kind::null;
-        bool isNull = false;
-        if (value.is_null().get(isNull) || !isNull)
-            return false;
-        break;
-    }
-    }
-    out = std::move(read);
-    return true;
-}
-
-bool readValue(od::value value, JsonValue& out, int depth) {
-    od::json_type type;
-    if (depth > maxDepth || value.type().get(type))
-        return false;
-    if (type == od::json_type::array)
-        return readArray(value, out, depth);
-    if (type == od::json_type::object)
-        return readObject(value, out, depth);
-    return readScalar(value, type, out);
-}
-
-const JsonValue& missingValue() {
-    static const JsonValue missing;
-    return missing;
+// Just past the value that was read last: the token after it, less the blanks between, or the
+// end of the text when the value took the wrapping array's closing bracket.
+const char* endOfLastValue(Reading& reading) {
+    const char* next = nullptr;
+    if (reading.document.current_location().get(next))
+        return reading.end;
+    while (isJsonBlank(next[-1]))
+        --next;
+    return next;
 }
 
 bool isIntegerLiteral(std::string_view text) {
@@ -226,7 +88,219 @@ bool isIntegerLiteral(std::string_view text) {
     return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
-std::int64_t integerOfNumber(const JsonValue& value) {
+// An integer literal short enough for any reading and without a leading zero: valid as it stands.
+bool isPlainInteger(std::string_view literal) {
+    if (literal.starts_with('-'))
+        literal.remove_prefix(1);
+    return isIntegerLiteral(literal) && literal.size() <= 18 &&
+           (literal[0] != '0' || literal.size() == 1);
+}
+
+// A string holds an escape only where the text has a backslash; simdjson's first pass has already
+// checked its bytes and its end.
+bool checkString(od::value& value, Reading& reading) {
+    if (!reading.escapes || value.raw_json_token().find('\\') == std::string_view::npos)
+        return true;
+    std::string_view content;
+    return !value.get_string().get(content) || broke(reading);
+}
+
+bool checkNumber(od::value& value, Reading& reading) {
+    if (isPlainInteger(literalOf(value.raw_json_token())))
+        return true;
+    double number = 0;
+    return !value.get_double().get(number) || broke(reading);
+}
+
+// Whether the member's name is written with an escape; simdjson's first pass has made sure that
+// it closes.
+bool hasEscape(od::field& field, const Reading& reading) {
+    if (!reading.escapes)
+        return false;
+    const char* at = field.key().raw();
+    while (*at != '"' && *at != '\\')
+        ++at;
+    return *at == '\\';
+}
+
+// The member's name unescaped, into the parser's own buffer; false when the escape is broken.
+bool unescapedName(od::field& field, Reading& reading, std::string_view& name) {
+    return !field.unescaped_key().get(name) || broke(reading);
+}
+
+// The member's name: as written when it holds no escape, else unescaped.
+bool memberName(od::field& field, Reading& reading, std::string_view& name) {
+    if (hasEscape(field, reading))
+        return unescapedName(field, reading, name);
+    const char* first = field.key().raw();
+    const auto room = static_cast<std::size_t>(field.value().raw_json_token().data() - first);
+    name = std::string_view(first, static_cast<const char*>(std::memchr(first, '"', room)));
+    return true;
+}
+
+// A name nobody asked for is still checked, when it holds an escape.
+bool checkName(od::field& field, Reading& reading) {
+    std::string_view name;
+    return !hasEscape(field, reading) || unescapedName(field, reading, name);
+}
+
+// Hands each element of an array to `each(value, depth)`, which tells whether to go on; false
+// when the reading broke.
+template <class Each>
+bool forEachElement(od::value& value, Reading& reading, int depth, Each each) {
+    od::array array;
+    if (value.get_array().get(array))
+        return broke(reading);
+    for (auto element : array) {
+        od::value item;
+        if (element.get(item))
+            return broke(reading);
+        if (!each(item, depth + 1))
+            break;
+    }
+    return !reading.broken;
+}
+
+// Hands each member of an object to `each(field, depth)` in the order written, until it tells to
+// stop; false when the reading broke.
+template <class Each> bool forEachMember(od::value& value, Reading& reading, int depth, Each each) {
+    od::object object;
+    if (value.get_object().get(object))
+        return broke(reading);
+    for (auto member : object) {
+        od::field field;
+        if (std::move(member).get(field))
+            return broke(reading);
+        if (!each(field, depth + 1))
+            break;
+    }
+    return !reading.broken;
+}
+
+// Reads the value through without keeping anything, so that a text is whole JSON only when every
+// part of it is, read or not.
+bool passOver(od::value& value, Reading& reading, int depth) {
+    od::json_type type;
+    if (depth > maxDepth || value.type().get(type))
+        return broke(reading);
+    switch (type) {
+    case od::json_type::array:
+        return forEachElement(value, reading, depth, [&](od::value& element, int inner) {
+            return passOver(element, reading, inner);
+        });
+    case od::json_type::object:
+        return forEachMember(value, reading, depth, [&](od::field& member, int inner) {
+            return checkName(member, reading) && passOver(member.value(), reading, inner);
+        });
+    case od::json_type::string:
+        return checkString(value, reading);
+    case od::json_type::number:
+        return checkNumber(value, reading);
+    case od::json_type::boolean: {
+        bool truth = false;
+        return !value.get_bool().get(truth) || broke(reading);
+    }
+    case od::json_type::null: {
+        bool isNull = false;
+        return (!value.is_null().get(isNull) && isNull) || broke(reading);
+    }
+    }
+    return broke(reading);
+}
+
+// Hands the value to `take` and passes it over when `take` left it; false when the reading broke.
+bool handOver(od::value& value, Reading& reading, int depth, FunctionRef<void(JsonField)> take) {
+    if (depth > maxDepth)
+        return broke(reading);
+    Place place{value, reading, depth};
+    take(JsonField{&place});
+    if (!place.taken && !reading.broken)
+        passOver(place.value, reading, depth);
+    return !reading.broken;
+}
+
+// A value taken whole: a scalar as read, or a container passed over with its JSON text.
+struct Scalar {
+    Kind kind = Kind::missing;
+    std::string_view raw;     // the literal or the container's text as written
+    std::string_view content; // a string's decoded content
+    double number = 0;        // a number's value as a 64-bit real
+    bool truth = false;       // a boolean's value
+};
+
+Kind kindOfType(od::json_type type) {
+    switch (type) {
+    case od::json_type::array:
+        return Kind::array;
+    case od::json_type::object:
+        return Kind::object;
+    case od::json_type::number:
+        return Kind::number;
+    case od::json_type::string:
+        return Kind::string;
+    case od::json_type::boolean:
+        return Kind::boolean;
+    case od::json_type::null:
+        return Kind::null;
+    }
+    return Kind::missing;
+}
+
+// Nothing when the field is missing, already taken, or the reading has broken.
+Place* untaken(JsonField field) {
+    if (field.place == nullptr || field.place->taken || field.place->reading.broken)
+        return nullptr;
+    return field.place;
+}
+
+// A missing value when the reading breaks inside it.
+// Reads the value into `read`; false when it is broken.
+bool readScalar(Place& place, Kind kind, Scalar& read) {
+    od::value& value = place.value;
+    read.kind = kind;
+    switch (kind) {
+    case Kind::array:
+    case Kind::object: {
+        const char* start = value.raw_json_token().data();
+        if (!passOver(value, place.reading, place.depth))
+            return false;
+        read.raw = {start, endOfLastValue(place.reading)};
+        return true;
+    }
+    case Kind::number:
+        read.raw = literalOf(value.raw_json_token());
+        return value.get_double().get(read.number) == simdjson::SUCCESS;
+    case Kind::string:
+        return value.get_string().get(read.content) == simdjson::SUCCESS;
+    case Kind::boolean:
+        return value.get_bool().get(read.truth) == simdjson::SUCCESS;
+    case Kind::null: {
+        bool isNull = false;
+        return value.is_null().get(isNull) == simdjson::SUCCESS && isNull;
+    }
+    case Kind::missing:
+        break;
+    }
+    return false;
+}
+
+// A missing value when the reading breaks inside it. One value returned on every path, so that
+// it is built where the caller keeps it.
+Scalar takeScalar(JsonField field) {
+    const Kind kind = kindOf(field);
+    Scalar read;
+    Place* place = untaken(field);
+    if (place == nullptr)
+        return read;
+    place->taken = true;
+    if (!readScalar(*place, kind, read)) {
+        broke(place->reading);
+        read = Scalar{};
+    }
+    return read;
+}
+
+std::int64_t integerOfNumber(const Scalar& value) {
     constexpr double exactLimit = 9007199254740991.0; // 2^53 - 1
     if (std::fabs(value.number) <= exactLimit)
         return static_cast<std::int64_t>(value.number);
@@ -238,7 +312,7 @@ std::int64_t integerOfNumber(const JsonValue& value) {
     return saturatedInteger(value.number);
 }
 
-std::int64_t integerOfString(const std::string& text) {
+std::int64_t integerOfString(std::string_view text) {
     std::int64_t parsed = 0;
     if (!isIntegerLiteral(text) ||
         std::from_chars(text.data(), text.data() + text.size(), parsed).ec != std::errc())
@@ -246,47 +320,360 @@ std::int64_t integerOfString(const std::string& text) {
     return parsed;
 }
 
-// Only blanks between the end of the value read and the closing bracket of the wrapping array.
-bool nothingFollows(const JsonValue& value, const char* closingBracket) {
-    const char* at = endOf(value);
-    while (at < closingBracket && isJsonBlank(*at))
-        ++at;
-    return at == closingBracket;
+std::string textOf(const Scalar& value) {
+    switch (value.kind) {
+    case Kind::string:
+        return std::string(value.content);
+    case Kind::number:
+        return isIntegerLiteral(value.raw) ? std::string(value.raw) : shortestPlain(value.number);
+    case Kind::boolean:
+        return value.truth ? "true" : "false";
+    case Kind::object:
+    case Kind::array:
+        return std::string(value.raw);
+    default:
+        return {};
+    }
+}
+
+std::int64_t integerOf(const Scalar& value) {
+    switch (value.kind) {
+    case Kind::number:
+        return integerOfNumber(value);
+    case Kind::string:
+        return integerOfString(value.content);
+    case Kind::boolean:
+        return value.truth ? 1 : 0;
+    default:
+        return 0;
+    }
+}
+
+bool truthOf(const Scalar& value) {
+    switch (value.kind) {
+    case Kind::boolean:
+        return value.truth;
+    case Kind::number:
+        return value.number != 0;
+    case Kind::string: {
+        const std::string lower = toLowerAscii(value.content);
+        return lower == "1" || lower == "t" || lower == "true";
+    }
+    default:
+        return false;
+    }
+}
+
+Scalar viewOf(const JsonValue& value) {
+    return {value.kind, value.raw, value.content, value.number, value.truth};
+}
+
+// Names met in one object, in a flat table: an object may hold thousands of members.
+class NameSet {
+public:
+    // True when the name was not met before.
+    bool insert(std::string_view name) {
+        if (2 * (count + 1) > slots.size())
+            grow();
+        std::string_view& slot = slotOf(name);
+        if (slot.data() != nullptr)
+            return false;
+        slot = name;
+        ++count;
+        return true;
+    }
+
+private:
+    // Names point into the text or the parser, never at null, so a null slot is a free one.
+    std::vector<std::string_view> slots = std::vector<std::string_view>(16);
+    std::size_t count = 0;
+
+    std::string_view& slotOf(std::string_view name) {
+        const std::size_t mask = slots.size() - 1;
+        std::size_t at = std::hash<std::string_view>{}(name)&mask;
+        while (slots[at].data() != nullptr && slots[at] != name)
+            at = (at + 1) & mask;
+        return slots[at];
+    }
+
+    void grow() {
+        std::vector<std::string_view> old(2 * slots.size());
+        old.swap(slots);
+        for (std::string_view name : old)
+            if (name.data() != nullptr)
+                slotOf(name) = name;
+    }
+};
+
+// The text inside an array of its own, padded for simdjson: one code path for any top-level value,
+// and whatever follows the first value (stray text, a second value) shows as more of that array.
+std::size_t wrapInto(std::string& buffer, std::string_view text) {
+    buffer.clear();
+    buffer.reserve(text.size() + 2 + simdjson::SIMDJSON_PADDING);
+    buffer += '[';
+    buffer += text;
+    buffer += ']';
+    const std::size_t length = buffer.size();
+    buffer.append(simdjson::SIMDJSON_PADDING, ' ');
+    return length;
+}
+
+// Reads the wrapped text, handing its first value to `take`; true when it was whole JSON.
+// `handed` tells whether `take` was called.
+bool readWrapped(od::parser& parser, const std::string& buffer, std::size_t length,
+                 FunctionRef<void(JsonField)> take, bool& handed) {
+    Reading reading;
+    od::array top;
+    if (parser.iterate(buffer.data(), length, buffer.size()).get(reading.document) ||
+        reading.document.get_array().get(top))
+        return false;
+    reading.escapes = std::memchr(buffer.data(), '\\', length) != nullptr;
+    reading.end = buffer.data() + length;
+    bool first = true;
+    for (auto element : top) {
+        if (!first)
+            return false; // a second value, or text that is none
+        first = false;
+        od::value value;
+        handed = true;
+        if (element.get(value)) {
+            take(JsonField{});
+            return false;
+        }
+        if (!handOver(value, reading, 1, take))
+            return false;
+    }
+    const char* next = nullptr;
+    return !first && reading.document.current_location().get(next) == simdjson::OUT_OF_BOUNDS;
+}
+
+bool readInto(od::parser& parser, std::string& buffer, std::string_view text,
+              FunctionRef<void(JsonField)> take) {
+    text = withoutByteOrderMark(text);
+    bool handed = false;
+    if (readWrapped(parser, buffer, wrapInto(buffer, text), take, handed))
+        return true;
+    // Mending can only help where simdjson met a bad byte, a surrogate half or an open string.
+    const MendedJson mended = mendedJson(text);
+    bool complete = false;
+    if (mended.text != text) {
+        handed = false;
+        complete = readWrapped(parser, buffer, wrapInto(buffer, mended.text), take, handed) &&
+                   mended.wasValid;
+    }
+    if (!handed)
+        take(JsonField{});
+    return complete;
+}
+
+// A parser kept from text to text, for texts of page size read one at a time; a larger text, or
+// one read while another is (a take that reads a text of its own), gets a parser of its own.
+template <class Read> bool withParser(std::size_t size, Read read) {
+    struct Kept {
+        od::parser parser;
+        std::string buffer;
+        bool busy = false;
+    };
+    thread_local Kept kept;
+    if (kept.busy || size > keptSize) {
+        od::parser own;
+        std::string buffer;
+        return read(own, buffer);
+    }
+    kept.busy = true;
+    const bool complete = read(kept.parser, kept.buffer);
+    kept.busy = false;
+    return complete;
+}
+
+bool buildValue(Place& place, JsonValue& out);
+
+// A child of a tree value: kept only when complete.
+bool buildChild(od::value& value, Reading& reading, int depth, JsonValue& out) {
+    if (depth > maxDepth)
+        return broke(reading);
+    Place place{value, reading, depth};
+    return buildValue(place, out);
+}
+
+const char* endOf(const JsonValue& value) {
+    return value.raw.data() + value.raw.size();
+}
+
+// Fills `out` from the value; false when the reading broke inside it, `out` then keeping the
+// entries that were complete before the break.
+bool buildValue(Place& place, JsonValue& out) {
+    const Kind kind = kindOf(JsonField{&place});
+    if (kind != Kind::array && kind != Kind::object) {
+        const Scalar read = takeScalar(JsonField{&place});
+        if (place.reading.broken)
+            return false;
+        out.kind = read.kind;
+        out.raw = read.raw;
+        out.content = read.content;
+        out.number = read.number;
+        out.truth = read.truth;
+        return true;
+    }
+    place.taken = true;
+    Reading& reading = place.reading;
+    out.kind = kind;
+    out.raw = {place.value.raw_json_token().data(), 1};
+    const bool whole =
+        kind == Kind::array
+            ? forEachElement(place.value, reading, place.depth,
+                             [&](od::value& element, int depth) {
+                                 JsonValue child;
+                                 if (!buildChild(element, reading, depth, child))
+                                     return false;
+                                 out.raw = {out.raw.data(), endOf(child)};
+                                 out.elements.push_back(std::move(child));
+                                 return true;
+                             })
+            : forEachMember(place.value, reading, place.depth, [&](od::field& member, int depth) {
+                  std::string_view name;
+                  JsonValue child;
+                  if (!memberName(member, reading, name) ||
+                      !buildChild(member.value(), reading, depth, child))
+                      return false;
+                  out.raw = {out.raw.data(), endOf(child)};
+                  out.members.push_back({std::string(name), std::move(child)});
+                  return true;
+              });
+    if (whole)
+        out.raw = {out.raw.data(), endOfLastValue(reading)};
+    return whole;
+}
+
+const JsonValue& missingValue() {
+    static const JsonValue missing;
+    return missing;
 }
 
 } // namespace
 
-JsonDocument parseJson(std::string_view text) {
-    const std::string_view unmarked = withoutByteOrderMark(text);
-    std::string valid = withValidUtf8(unmarked);
-    replaceLoneSurrogates(valid);
-    const std::string_view readable = std::string_view(valid).substr(0, closedStringsLength(valid));
-    // Bytes that had to be replaced, or a string cut off, mean the text was not whole JSON.
-    const bool untouched = simdjson::validate_utf8(unmarked) && readable.size() == valid.size();
-    // The text goes inside an array of its own: one code path for any top-level value, and
-    // whatever follows the first value (stray text, a second value) is never looked at.
-    auto wrapped = std::make_unique<std::string>();
-    wrapped->reserve(readable.size() + 2 + simdjson::SIMDJSON_PADDING);
-    *wrapped += '[';
-    *wrapped += readable;
-    *wrapped += ']';
-    const std::size_t length = wrapped->size();
-    wrapped->append(simdjson::SIMDJSON_PADDING, ' ');
+bool readJson(std::string_view text, FunctionRef<void(JsonField)> take) {
+    return withParser(text.size(), [&](od::parser& parser, std::string& buffer) {
+        return readInto(parser, buffer, text, take);
+    });
+}
 
-    JsonDocument document{std::move(wrapped), {}};
-    od::parser parser;
-    od::document outer;
-    od::array top;
-    if (parser.iterate(document.text->data(), length, document.text->size()).get(outer) ||
-        outer.get_array().get(top))
-        return document;
-    for (auto first : top) {
-        od::value value;
-        const bool read = !first.get(value) && readValue(value, document.root, 1);
-        document.complete =
-            untouched && read && nothingFollows(document.root, document.text->data() + length - 1);
-        break;
+JsonValue::Kind kindOf(JsonField field) {
+    Place* place = untaken(field);
+    od::json_type type;
+    if (place == nullptr || place->value.type().get(type))
+        return Kind::missing;
+    return kindOfType(type);
+}
+
+std::string stringContent(JsonField field) {
+    const Scalar read = takeScalar(field);
+    return read.kind == Kind::string ? std::string(read.content) : std::string();
+}
+
+std::string textForm(JsonField field) {
+    return textOf(takeScalar(field));
+}
+
+std::int64_t asInteger(JsonField field) {
+    return integerOf(takeScalar(field));
+}
+
+bool asTruth(JsonField field) {
+    return truthOf(takeScalar(field));
+}
+
+void walkArray(JsonField field, FunctionRef<void(JsonField element)> take) {
+    switch (kindOf(field)) {
+    case Kind::missing:
+    case Kind::null:
+        return;
+    case Kind::array: {
+        Place& place = *field.place;
+        place.taken = true;
+        forEachElement(place.value, place.reading, place.depth, [&](od::value& element, int depth) {
+            return handOver(element, place.reading, depth, take);
+        });
+        return;
     }
+    default:
+        take(field);
+    }
+}
+
+void walkObject(JsonField field, FunctionRef<void(std::string_view name, JsonField value)> take) {
+    if (kindOf(field) != Kind::object)
+        return;
+    Place& place = *field.place;
+    place.taken = true;
+    NameSet seen;
+    forEachMember(place.value, place.reading, place.depth, [&](od::field& member, int depth) {
+        std::string_view name;
+        if (!memberName(member, place.reading, name))
+            return false;
+        if (!seen.insert(name))
+            return passOver(member.value(), place.reading, depth);
+        return handOver(member.value(), place.reading, depth,
+                        [&](JsonField value) { take(name, value); });
+    });
+}
+
+namespace {
+
+// The first wanted member not yet handed over that the field is, or members.size(). The names
+// compare as written, unless the field's is written with an escape.
+std::size_t wantedIndex(od::field& field, Reading& reading,
+                        std::initializer_list<JsonMemberTake> members, const bool* handed) {
+    const bool escaped = hasEscape(field, reading);
+    std::string_view name;
+    if (escaped && !unescapedName(field, reading, name))
+        return members.size();
+    const od::raw_json_string key = field.key();
+    std::size_t at = 0;
+    for (const JsonMemberTake& wanted : members) {
+        if (!handed[at] && (escaped ? name == wanted.name : key.unsafe_is_equal(wanted.name)))
+            return at;
+        ++at;
+    }
+    return at;
+}
+
+} // namespace
+
+void readMembers(JsonField field, std::initializer_list<JsonMemberTake> members) {
+    constexpr std::size_t most = 16;
+    assert(members.size() <= most);
+    bool handed[most] = {};
+    if (kindOf(field) == Kind::object) {
+        Place& place = *field.place;
+        place.taken = true;
+        const bool whole = forEachMember(
+            place.value, place.reading, place.depth, [&](od::field& member, int depth) {
+                const std::size_t at = wantedIndex(member, place.reading, members, handed);
+                // A name that holds an escape was checked while it was compared.
+                if (at == members.size())
+                    return !place.reading.broken && passOver(member.value(), place.reading, depth);
+                handed[at] = true;
+                return handOver(member.value(), place.reading, depth, members.begin()[at].take);
+            });
+        if (!whole)
+            return;
+    }
+    std::size_t at = 0;
+    for (const JsonMemberTake& wanted : members)
+        if (!handed[at++])
+            wanted.take(JsonField{});
+}
+
+JsonDocument parseJson(std::string_view text) {
+    JsonDocument document{std::make_unique<std::string>(), {}};
+    document.complete = withParser(text.size(), [&](od::parser& parser, std::string&) {
+        return readInto(parser, *document.text, text, [&](JsonField root) {
+            document.root = {};
+            if (root.place != nullptr)
+                buildValue(*root.place, document.root);
+        });
+    });
     return document;
 }
 
@@ -311,59 +698,27 @@ const JsonValue& jsonAt(const JsonValue& from, std::string_view path) {
 }
 
 std::string stringContent(const JsonValue& value) {
-    return value.kind == JsonValue::Kind::string ? value.content : std::string();
+    return value.kind == Kind::string ? value.content : std::string();
 }
 
 std::string textForm(const JsonValue& value) {
-    switch (value.kind) {
-    case JsonValue::Kind::string:
-        return value.content;
-    case JsonValue::Kind::number:
-        return isIntegerLiteral(value.raw) ? std::string(value.raw) : shortestPlain(value.number);
-    case JsonValue::Kind::boolean:
-        return value.truth ? "true" : "false";
-    case JsonValue::Kind::object:
-    case JsonValue::Kind::array:
-        return std::string(value.raw);
-    default:
-        return {};
-    }
+    return textOf(viewOf(value));
 }
 
 std::int64_t asInteger(const JsonValue& value) {
-    switch (value.kind) {
-    case JsonValue::Kind::number:
-        return integerOfNumber(value);
-    case JsonValue::Kind::string:
-        return integerOfString(value.content);
-    case JsonValue::Kind::boolean:
-        return value.truth ? 1 : 0;
-    default:
-        return 0;
-    }
+    return integerOf(viewOf(value));
 }
 
 bool asTruth(const JsonValue& value) {
-    switch (value.kind) {
-    case JsonValue::Kind::boolean:
-        return value.truth;
-    case JsonValue::Kind::number:
-        return value.number != 0;
-    case JsonValue::Kind::string: {
-        const std::string lower = toLowerAscii(value.content);
-        return lower == "1" || lower == "t" || lower == "true";
-    }
-    default:
-        return false;
-    }
+    return truthOf(viewOf(value));
 }
 
 std::vector<const JsonValue*> walkArray(const JsonValue& value) {
     switch (value.kind) {
-    case JsonValue::Kind::missing:
-    case JsonValue::Kind::null:
+    case Kind::missing:
+    case Kind::null:
         return {};
-    case JsonValue::Kind::array: {
+    case Kind::array: {
         std::vector<const JsonValue*> elements;
         elements.reserve(value.elements.size());
         for (const JsonValue& element : value.elements)

@@ -1,16 +1,20 @@
-// JSON read by dotted member paths, with the four ways of taking a value and two ways of walking
-// one. A body that is not JSON reads as missing. Text that breaks off or goes wrong part-way keeps
-// the top-level value's entries that were complete before the break (a cut-off cookie export still
-// yields its leading cookies); anything incomplete below the top level is missing. Bytes that are
-// not UTF-8, and an escaped half of a surrogate pair, read as U+FFFD.
+// JSON read in two shapes with the same four ways of taking a value and two ways of walking one:
+// a text read once where it lies, each value handed over as it is met (the history pages), or a
+// tree of values reached by dotted member paths (cookie exports, small answers). A body that is
+// not JSON reads as missing. Text that breaks off or goes wrong part-way keeps what was complete
+// before the break (a cut-off cookie export still yields its leading cookies). Bytes that are not
+// UTF-8, and an escaped half of a surrogate pair, read as U+FFFD.
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "common/function_ref.hpp"
 
 namespace skinledger {
 
@@ -57,5 +61,41 @@ bool asTruth(const JsonValue& value);
 std::vector<const JsonValue*> walkArray(const JsonValue& value);
 // Members of an object, a name seen twice yielded once with its first value; none otherwise.
 std::vector<std::pair<std::string_view, const JsonValue*>> walkObject(const JsonValue& value);
+
+// A value met while a text is read where it lies. It lasts for the call that hands it over and is
+// taken once, in one of the ways below; a value not taken is passed over, checked all the same.
+struct JsonField {
+    struct Place;
+    Place* place = nullptr; // none: a missing value
+};
+
+// Reads the text once, handing its value to `take` (a missing one when it holds none). True when
+// the text was one well-formed JSON value, valid UTF-8, read whole. Where the text breaks off or
+// goes wrong, the value the break falls in reads as missing and nothing after it is handed over.
+// A text that must be mended first (see the top of this file) is read again from its start, so
+// `take` builds its result afresh on each call rather than adding to one. Values taken are
+// copies; nothing read refers to the text after the call.
+bool readJson(std::string_view text, FunctionRef<void(JsonField)> take);
+
+// The kind of the value, without taking it.
+JsonValue::Kind kindOf(JsonField field);
+std::string stringContent(JsonField field);
+std::string textForm(JsonField field);
+std::int64_t asInteger(JsonField field);
+bool asTruth(JsonField field);
+
+// Elements in order; none for null or missing; the value itself for any other non-array.
+void walkArray(JsonField field, FunctionRef<void(JsonField element)> take);
+// Members of an object, a name seen twice handed over once with its first value; none otherwise.
+void walkObject(JsonField field, FunctionRef<void(std::string_view name, JsonField value)> take);
+
+// A member wanted from an object, and what takes its value.
+struct JsonMemberTake {
+    std::string_view name;
+    FunctionRef<void(JsonField)> take;
+};
+// Hands each wanted member's first value to its take, in the order they stand; a member that is
+// absent, or every member when the value is no object, is handed over as missing at the end.
+void readMembers(JsonField field, std::initializer_list<JsonMemberTake> members);
 
 } // namespace skinledger

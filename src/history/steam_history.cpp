@@ -23,21 +23,64 @@ namespace {
 constexpr std::int64_t pageSize = 100;
 constexpr const char* errorEvent = "steamHistory error";
 
-Purchase purchaseOf(const JsonValue& purchase) {
-    return {stringContent(jsonAt(purchase, "asset.amount")),
-            stringContent(jsonAt(purchase, "asset.new_id")),
-            asInteger(jsonAt(purchase, "paid_amount")), asInteger(jsonAt(purchase, "paid_fee")),
-            parseLocalTime(std::to_string(asInteger(jsonAt(purchase, "time_sold"))))};
+// What a page holds, as far as it could be read.
+struct PurchaseReading {
+    bool success = false;
+    bool hasTotal = false;       // a "total_count" that is neither absent nor null
+    bool holdsPurchases = false; // a "purchases" object, or an empty list
+    PurchasePage page;
+};
+
+Purchase purchaseOf(JsonField purchase) {
+    Purchase read;
+    std::int64_t timeSold = 0;
+    readMembers(purchase,
+                {{"asset",
+                  [&](JsonField asset) {
+                      readMembers(
+                          asset, {{"amount", [&](JsonField v) { read.amount = stringContent(v); }},
+                                  {"new_id", [&](JsonField v) { read.newID = stringContent(v); }}});
+                  }},
+                 {"paid_amount", [&](JsonField v) { read.paidAmount = asInteger(v); }},
+                 {"paid_fee", [&](JsonField v) { read.paidFee = asInteger(v); }},
+                 {"time_sold", [&](JsonField v) { timeSold = asInteger(v); }}});
+    read.timeSold = parseLocalTime(std::to_string(timeSold));
+    return read;
 }
 
-// Steam writes an empty set of purchases as an empty array, the way PHP writes an empty map.
-bool holdsPurchases(const JsonValue& purchases) {
-    return purchases.kind == JsonValue::Kind::object ||
-           (purchases.kind == JsonValue::Kind::array && walkArray(purchases).empty());
+// Each purchase once; false when "purchases" holds none. Steam writes an empty set of purchases
+// as an empty array, the way PHP writes an empty map.
+bool readPurchases(JsonField purchases, std::vector<Purchase>& read) {
+    switch (kindOf(purchases)) {
+    case JsonValue::Kind::object:
+        walkObject(purchases, [&](std::string_view, JsonField purchase) {
+            read.push_back(purchaseOf(purchase));
+        });
+        return true;
+    case JsonValue::Kind::array: {
+        bool empty = true;
+        walkArray(purchases, [&](JsonField) { empty = false; });
+        return empty;
+    }
+    default:
+        return false;
+    }
 }
 
-bool isAbsent(const JsonValue& value) {
-    return value.kind == JsonValue::Kind::missing || value.kind == JsonValue::Kind::null;
+PurchaseReading purchaseReadingOf(JsonField root) {
+    PurchaseReading answer;
+    readMembers(root, {{"success", [&](JsonField v) { answer.success = asTruth(v); }},
+                       {"total_count",
+                        [&](JsonField v) {
+                            const JsonValue::Kind kind = kindOf(v);
+                            answer.hasTotal =
+                                kind != JsonValue::Kind::missing && kind != JsonValue::Kind::null;
+                            answer.page.totalCount = asInteger(v);
+                        }},
+                       {"purchases", [&](JsonField purchases) {
+                            answer.holdsPurchases = readPurchases(purchases, answer.page.purchases);
+                        }}});
+    return answer;
 }
 
 // Records one purchase; true when it is older than steamStart.
@@ -76,27 +119,22 @@ std::vector<Purchase> inOneOrder(std::vector<Purchase> purchases) {
 } // namespace
 
 OrStop<PurchasePage> readPurchasePage(std::string_view body) {
-    const JsonDocument document = parseJson(body);
-    const JsonValue& root = document.root;
+    PurchaseReading answer;
+    const bool complete = readJson(body, [&](JsonField root) { answer = purchaseReadingOf(root); });
     // Also what an error page or a sign-in page gives.
-    if (!asTruth(jsonAt(root, "success")))
+    if (!answer.success)
         return Stop{.message = "steam历史记录状态不正常"};
     // Cut short by a connection closed early: the purchases after the cut would be missing.
-    if (!document.complete)
+    if (!complete)
         return unreadableAnswer(errorEvent,
                                 "steam返回的购买历史数据不完整或已损坏(可能是连接中断)，请稍后重试",
                                 "that is not complete, well-formed JSON", body);
-    const JsonValue& purchases = jsonAt(root, "purchases");
-    const JsonValue& totalCount = jsonAt(root, "total_count");
-    if (!holdsPurchases(purchases) || isAbsent(totalCount))
+    if (!answer.holdsPurchases || !answer.hasTotal)
         return unreadableAnswer(errorEvent, "steam返回的购买历史数据缺少购买记录或总数，请稍后重试",
-                                !holdsPurchases(purchases) ? "without a \"purchases\" object"
-                                                           : "without \"total_count\"",
+                                !answer.holdsPurchases ? "without a \"purchases\" object"
+                                                       : "without \"total_count\"",
                                 body);
-    PurchasePage page{asInteger(totalCount), {}};
-    for (const auto& [name, purchase] : walkObject(purchases))
-        page.purchases.push_back(purchaseOf(*purchase));
-    return page;
+    return std::move(answer.page);
 }
 
 MaybeStop purchasePagingStop(const PurchasePage& page, std::int64_t offset,

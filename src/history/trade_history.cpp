@@ -22,13 +22,83 @@ constexpr const char* errorEvent = "GetTradeHistory error";
 // A failed exchange is sent again this many times, and so is an empty answer.
 constexpr int retries = 3;
 
-std::string classKey(const JsonValue& item) {
-    return stringContent(jsonAt(item, "classid")) + ":" + stringContent(jsonAt(item, "instanceid"));
+// What an answer holds, as far as it could be read.
+struct TradeReading {
+    JsonValue::Kind root = JsonValue::Kind::missing;
+    bool hasResponse = false; // a "response" object
+    TradePage page;
+};
+
+// The class key's two parts, as a member of an asset or a description takes them.
+struct ClassParts {
+    std::string classID;
+    std::string instanceID;
+    std::string key() const { return classID + ":" + instanceID; }
+};
+
+GivenAsset givenAsset(JsonField asset) {
+    GivenAsset given;
+    ClassParts parts;
+    readMembers(asset, {{"new_assetid", [&](JsonField v) { given.newID = stringContent(v); }},
+                        {"assetid", [&](JsonField v) { given.earlierID = stringContent(v); }},
+                        {"classid", [&](JsonField v) { parts.classID = stringContent(v); }},
+                        {"instanceid", [&](JsonField v) { parts.instanceID = stringContent(v); }}});
+    given.classKey = parts.key();
+    return given;
 }
 
-GivenAsset givenAsset(const JsonValue& asset) {
-    return {stringContent(jsonAt(asset, "new_assetid")), stringContent(jsonAt(asset, "assetid")),
-            classKey(asset)};
+void readTrade(JsonField trade, TradePage& page) {
+    TradeCursor cursor;
+    readMembers(trade, {{"tradeid", [&](JsonField v) { cursor.tradeID = textForm(v); }},
+                        {"time_init", [&](JsonField v) { cursor.time = asInteger(v); }},
+                        {"assets_given", [&](JsonField assets) {
+                             walkArray(assets, [&](JsonField asset) {
+                                 page.givenAssets.push_back(givenAsset(asset));
+                             });
+                         }}});
+    page.lastTrade = std::move(cursor);
+}
+
+ClassName className(JsonField description) {
+    ClassName name;
+    ClassParts parts;
+    readMembers(description,
+                {{"classid", [&](JsonField v) { parts.classID = stringContent(v); }},
+                 {"instanceid", [&](JsonField v) { parts.instanceID = stringContent(v); }},
+                 {"market_hash_name", [&](JsonField v) { name.marketName = stringContent(v); }}});
+    name.classKey = parts.key();
+    return name;
+}
+
+TradePage tradePageOf(JsonField response) {
+    TradePage page;
+    readMembers(response, {{"total_trades", [&](JsonField v) { page.totalTrades = asInteger(v); }},
+                           {"more",
+                            [&](JsonField v) {
+                                const JsonValue::Kind kind = kindOf(v);
+                                page.moreGiven = kind != JsonValue::Kind::missing &&
+                                                 kind != JsonValue::Kind::null;
+                                page.more = asTruth(v);
+                            }},
+                           {"trades",
+                            [&](JsonField trades) {
+                                walkArray(trades, [&](JsonField trade) { readTrade(trade, page); });
+                            }},
+                           {"descriptions", [&](JsonField descriptions) {
+                                walkArray(descriptions, [&](JsonField description) {
+                                    page.classNames.push_back(className(description));
+                                });
+                            }}});
+    return page;
+}
+
+TradeReading tradeReadingOf(JsonField root) {
+    TradeReading answer{.root = kindOf(root)};
+    readMembers(root, {{"response", [&](JsonField response) {
+                            answer.hasResponse = kindOf(response) == JsonValue::Kind::object;
+                            answer.page = tradePageOf(response);
+                        }}});
+    return answer;
 }
 
 // Steam's time stamps go through the same lenient reader as every other time; a stamp it cannot
@@ -101,37 +171,22 @@ std::string tradeHistoryUrl(const Endpoints& endpoints, const TradeCursor& curso
 }
 
 OrStop<TradePage> readTradePage(std::string_view body) {
-    const JsonDocument document = parseJson(body);
-    const JsonValue& root = document.root;
+    TradeReading answer;
+    const bool complete = readJson(body, [&](JsonField root) { answer = tradeReadingOf(root); });
     // Begun as JSON but not whole: cut short by a connection closed early, its trades up to the
     // cut would pass for the whole page.
     const bool begunAsJson =
-        root.kind == JsonValue::Kind::object || root.kind == JsonValue::Kind::array;
-    if (!document.complete && begunAsJson)
+        answer.root == JsonValue::Kind::object || answer.root == JsonValue::Kind::array;
+    if (!complete && begunAsJson)
         return unreadableAnswer(errorEvent,
                                 "steam返回的交易历史数据不完整或已损坏(可能是连接中断)，请稍后重试",
                                 "that is not complete, well-formed JSON", body);
     // An error page, a sign-in page, a refusal of the key.
-    const JsonValue& response = jsonAt(root, "response");
-    if (!document.complete || response.kind != JsonValue::Kind::object)
+    if (!complete || !answer.hasResponse)
         return unreadableAnswer(errorEvent,
                                 "steam返回的不是交易历史数据(可能是错误页面或登录页面)，请稍后重试",
                                 "without a \"response\" object", body);
-    TradePage page;
-    page.totalTrades = asInteger(jsonAt(response, "total_trades"));
-    const JsonValue& more = jsonAt(response, "more");
-    page.more = asTruth(more);
-    page.moreGiven = more.kind != JsonValue::Kind::missing && more.kind != JsonValue::Kind::null;
-    for (const JsonValue* trade : walkArray(jsonAt(response, "trades"))) {
-        page.lastTrade = TradeCursor{asInteger(jsonAt(*trade, "time_init")),
-                                     textForm(jsonAt(*trade, "tradeid"))};
-        for (const JsonValue* asset : walkArray(jsonAt(*trade, "assets_given")))
-            page.givenAssets.push_back(givenAsset(*asset));
-    }
-    for (const JsonValue* description : walkArray(jsonAt(response, "descriptions")))
-        page.classNames.push_back(
-            {classKey(*description), stringContent(jsonAt(*description, "market_hash_name"))});
-    return page;
+    return std::move(answer.page);
 }
 
 void recordTradePage(const TradePage& page, Tables& tables) {

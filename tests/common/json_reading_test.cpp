@@ -3,12 +3,33 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace skinledger {
 
 namespace {
+
+// The value at a dotted path of a field read where it lies, handed to `take`.
+void takeAt(JsonField field, std::string_view path, const std::function<void(JsonField)>& take) {
+    const std::size_t dot = path.find('.');
+    readMembers(field, {{path.substr(0, dot), [&](JsonField member) {
+                             if (dot == std::string_view::npos)
+                                 take(member);
+                             else
+                                 takeAt(member, path.substr(dot + 1), take);
+                         }}});
+}
+
+// One way of taking the value at a path of a text read where it lies.
+template <class Taken>
+Taken takenAt(std::string_view text, std::string_view path, Taken (*way)(JsonField)) {
+    Taken taken{};
+    readJson(text,
+             [&](JsonField root) { takeAt(root, path, [&](JsonField v) { taken = way(v); }); });
+    return taken;
+}
 
 struct ValueCase {
     const char* json;
@@ -71,6 +92,17 @@ TEST(JsonReading, TakesValuesInFourWays) {
         EXPECT_EQ(textForm(value), c.text) << c.json << " " << c.path;
         EXPECT_EQ(asInteger(value), c.integer) << c.json << " " << c.path;
         EXPECT_EQ(asTruth(value), c.truth) << c.json << " " << c.path;
+        // The same value read where it lies.
+        using Text = std::string (*)(JsonField);
+        EXPECT_EQ(takenAt(c.json, c.path, static_cast<Text>(stringContent)), c.content)
+            << c.json << " " << c.path;
+        EXPECT_EQ(takenAt(c.json, c.path, static_cast<Text>(textForm)), c.text)
+            << c.json << " " << c.path;
+        EXPECT_EQ(takenAt(c.json, c.path, static_cast<std::int64_t (*)(JsonField)>(asInteger)),
+                  c.integer)
+            << c.json << " " << c.path;
+        EXPECT_EQ(takenAt(c.json, c.path, static_cast<bool (*)(JsonField)>(asTruth)), c.truth)
+            << c.json << " " << c.path;
     }
 }
 
@@ -86,6 +118,16 @@ std::vector<std::string> textForms(const std::vector<const JsonValue*>& values) 
     std::vector<std::string> texts;
     for (const JsonValue* value : values)
         texts.push_back(textForm(*value));
+    return texts;
+}
+
+// The text forms of the elements of a text read where it lies, walked as an array.
+std::vector<std::string> walkedTextForms(std::string_view text) {
+    std::vector<std::string> texts;
+    readJson(text, [&](JsonField root) {
+        texts.clear();
+        walkArray(root, [&](JsonField element) { texts.push_back(textForm(element)); });
+    });
     return texts;
 }
 
@@ -105,8 +147,10 @@ TEST(JsonReading, WalksAnyValueAsAnArray) {
         {"7", {"7"}},
         {"false", {"false"}},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(textForms(walkArray(parseJson(c.json).root)), c.elements) << c.json;
+        EXPECT_EQ(walkedTextForms(c.json), c.elements) << c.json;
+    }
 }
 
 TEST(JsonReading, WalksAnObjectWithTheFirstOfTwoEqualNames) {
@@ -128,6 +172,13 @@ TEST(JsonReading, WalksAnObjectWithTheFirstOfTwoEqualNames) {
         for (const auto& [name, value] : walkObject(document.root))
             members.emplace_back(name, textForm(*value));
         EXPECT_EQ(members, c.members) << c.json;
+        std::vector<std::pair<std::string, std::string>> walked;
+        readJson(c.json, [&](JsonField root) {
+            walkObject(root, [&](std::string_view name, JsonField value) {
+                walked.emplace_back(name, textForm(value));
+            });
+        });
+        EXPECT_EQ(walked, c.members) << c.json;
     }
 }
 
@@ -179,8 +230,10 @@ TEST(JsonReading, ReadsHalfASurrogatePairAsTheReplacementCharacter) {
         {R"(["\ud83d\ude00", "\\ud800"])", {"\U0001F600", "\\ud800"}},
         {R"(["x\ud800)", {}},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(textForms(walkArray(parseJson(c.json).root)), c.elements) << c.json;
+        EXPECT_EQ(walkedTextForms(c.json), c.elements) << c.json;
+    }
 }
 
 TEST(JsonReading, KeepsTheCompleteMembersOfABrokenTopLevelObject) {
@@ -231,9 +284,139 @@ TEST(JsonReading, TellsWhetherTheTextWasOneWholeValue) {
         {"{\"a\":\"line\nbreak\"}", false},
         {"[1]\0"s, false},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(parseJson(c.text).complete, c.complete) << c.text;
-    EXPECT_FALSE(parseJson(std::string(600, '[') + std::string(600, ']')).complete);
+        EXPECT_EQ(readJson(c.text, [](JsonField) {}), c.complete) << c.text;
+    }
+    const std::string deep = std::string(600, '[') + std::string(600, ']');
+    EXPECT_FALSE(parseJson(deep).complete);
+    EXPECT_FALSE(readJson(deep, [](JsonField) {}));
+}
+
+// A text read where it lies is whole only when every part of it is, also the parts nobody reads:
+// a page with a fault where no value is taken from must not pass for a whole page.
+TEST(JsonReading, ChecksWhatNobodyTakes) {
+    struct Case {
+        std::string text;
+        bool complete;
+    };
+    const Case cases[] = {
+        {R"({"a":1,"b":[true,{"c":"\u5361\n"},null,-1.5e3,12345678901234567890]})", true},
+        {R"({"a":1,"b":"x\"y\\z","c\"":0})", true},
+        {R"({"a":1,"b":[1 2]})", false},
+        {R"({"a":1,"b":{"c" 1}})", false},
+        {R"({"a":1,"b":{"c":1,}})", false},
+        {R"({"a":1,"b":[1,]})", false},
+        {R"({"a":1,"b":tru})", false},
+        {R"({"a":1,"b":nul})", false},
+        {R"({"a":1,"b":01})", false},
+        {R"({"a":1,"b":-})", false},
+        {R"({"a":1,"b":1.})", false},
+        {R"({"a":1,"b":1e400})", false},
+        {R"({"a":1,"b":12x})", false},
+        {R"({"a":1,"b":"\x"})", false},
+        {R"({"a":1,"b\x":2})", false},
+        {R"({"a":1,"b":"\u12"})", false},
+        {R"({"a":1,"b":"\ud800"})", true}, // valid, though read as U+FFFD
+        {R"({"a":1,"b":"\ud800","c":"\q"})", false},
+        {"{\"a\":1,\"b\":\"tab\there\"}", false},
+        {R"({"a":1,"b":[[[]]]]})", false},
+        {R"({"a":1,"b":{"c":[}]})", false},
+    };
+    for (const Case& c : cases) {
+        std::int64_t a = 0;
+        const bool complete = readJson(c.text, [&](JsonField root) {
+            readMembers(root, {{"a", [&](JsonField value) { a = asInteger(value); }}});
+        });
+        EXPECT_EQ(complete, c.complete) << c.text;
+        EXPECT_EQ(a, 1) << c.text;
+        EXPECT_EQ(parseJson(c.text).complete, c.complete) << c.text;
+    }
+}
+
+TEST(JsonReading, HandsEachWantedMemberOnceInTheOrderWritten) {
+    struct Case {
+        const char* json;
+        std::vector<std::string> handed; // name=text form, in the order handed
+    };
+    const Case cases[] = {
+        {R"({"b":2,"x":0,"a":1})", {"b=2", "a=1"}},
+        {R"({"a":1,"a":2,"b":3,"b":4})", {"a=1", "b=3"}},
+        {R"({"a":1})", {"a=1", "b="}},
+        {R"({"\u0062":"escaped","a":{"b":1}})", {"b=escaped", R"(a={"b":1})"}},
+        {R"({"a" : [ 1 ] , "b" : null })", {"a=[ 1 ]", "b="}},
+        {R"([{"a":1}])", {"a=", "b="}},
+        {R"("a")", {"a=", "b="}},
+        {"", {"a=", "b="}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> handed;
+        readJson(c.json, [&](JsonField root) {
+            handed.clear();
+            auto keep = [&handed](const char* name) {
+                return [&handed, name](JsonField value) {
+                    handed.push_back(std::string(name) + "=" + textForm(value));
+                };
+            };
+            readMembers(root, {{"a", keep("a")}, {"b", keep("b")}});
+        });
+        EXPECT_EQ(handed, c.handed) << c.json;
+    }
+}
+
+// A text with a byte that is not UTF-8 is read again, mended: what the first reading handed over
+// is handed over again from the start, not added to.
+TEST(JsonReading, ReadsAMendedTextFromItsStart) {
+    std::vector<std::string> names;
+    std::int64_t a = 0;
+    const char* text = "{\"a\":7,\"names\":[\"x\",\"b\xFF\",\"\\ud800\"]}";
+    const bool complete = readJson(text, [&](JsonField root) {
+        names.clear();
+        readMembers(root, {{"a", [&](JsonField value) { a = asInteger(value); }},
+                           {"names", [&](JsonField list) {
+                                walkArray(list, [&](JsonField name) {
+                                    names.push_back(stringContent(name));
+                                });
+                            }}});
+    });
+    EXPECT_FALSE(complete);
+    EXPECT_EQ(a, 7);
+    EXPECT_EQ(names, (std::vector<std::string>{"x", "b\uFFFD", "\uFFFD"}));
+}
+
+// Where the text breaks, the value the break falls in reads as missing and nothing after it is
+// handed over.
+TEST(JsonReading, HandsNothingPastABreak) {
+    std::vector<std::string> handed;
+    const bool complete = readJson(R"({"a":"x","b":[1,2,tru,4],"c":"never"})", [&](JsonField root) {
+        handed.clear();
+        readMembers(root, {{"a", [&](JsonField v) { handed.push_back(textForm(v)); }},
+                           {"b",
+                            [&](JsonField list) {
+                                walkArray(list,
+                                          [&](JsonField n) { handed.push_back(textForm(n)); });
+                            }},
+                           {"c", [&](JsonField v) { handed.push_back(textForm(v)); }}});
+    });
+    EXPECT_FALSE(complete);
+    EXPECT_EQ(handed, (std::vector<std::string>{"x", "1", "2", ""}));
+}
+
+// A take may read a text of its own; each reading keeps to its own text.
+TEST(JsonReading, ReadsATextInsideTheReadingOfAnother) {
+    std::string outer, inner;
+    readJson(R"({"a":"outer"})", [&](JsonField root) {
+        readMembers(
+            root,
+            {{"a", [&](JsonField value) {
+                  readJson(R"({"a":"inner"})", [&](JsonField other) {
+                      readMembers(other, {{"a", [&](JsonField v) { inner = stringContent(v); }}});
+                  });
+                  outer = stringContent(value);
+              }}});
+    });
+    EXPECT_EQ(outer, "outer");
+    EXPECT_EQ(inner, "inner");
 }
 
 TEST(JsonReading, SurvivesDeepNesting) {
