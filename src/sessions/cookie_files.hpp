@@ -32,7 +32,7 @@ std::optional<std::vector<FileCookie>> readCookieFile(std::string_view text);
 CookieJar makeFileJar(const std::vector<FileCookie>& cookies, std::string_view origin);
 
 // Each export installed as its client's jar, or the stop for a file that is missing, empty, no
-// JSON export, or exported from the wrong site.
+// JSON export, or exported from the wrong site, and for a Steam export without a session id.
 MaybeStop buffCookies(HttpClient& buffClient, const Endpoints& endpoints);
 MaybeStop steamCookies(HttpClient& steamClient, const Endpoints& endpoints);
 
