@@ -1,12 +1,14 @@
 // The Set-Cookie path of the jar: any header values, one a line, each received in answer to a
 // request for one of a few addresses, then the Cookie header the jar sends to each of them. A
 // cookie kept has a path that begins with "/" and a lower-case domain without a leading dot; a
-// header never carries a byte that would end it.
+// header never carries a byte that would end it, nor a cookie whose domain is a public suffix.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
 #include <string_view>
+
+#include <libpsl.h>
 
 #include "sessions/cookie_jar.hpp"
 #include "support/cookie_header.hpp"
@@ -40,8 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         putSetCookie(jar, addresses[index % std::size(addresses)], lines.substr(0, end), now);
         lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
     }
-    for (const StoredCookie& cookie : jar.cookies)
+    for (const StoredCookie& cookie : jar.cookies) {
         checkKept(cookie);
+        if (!cookie.hostOnly && psl_is_public_suffix(psl_builtin(), cookie.domain.c_str()))
+            for (const char* address : addresses)
+                if (!cookieHeader(CookieJar{.cookies = {cookie}}, address, now).empty())
+                    std::abort();
+    }
     for (const char* address : addresses) {
         if (!isSafeCookieHeader(cookieHeader(jar, address, now)))
             std::abort();

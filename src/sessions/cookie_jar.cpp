@@ -1,10 +1,12 @@
-// Cookie storage as RFC 6265 describes it, without a public-suffix list: file cookies go in as the
-// site's root page would set them, response cookies by the Set-Cookie rules, and the Cookie header
-// lists longer paths first, equal paths in the order first put in.
+// Cookie storage as RFC 6265 describes it: file cookies go in as the site's root page would set
+// them, response cookies by the Set-Cookie rules, and the Cookie header lists longer paths first,
+// equal paths in the order first put in. Cookies are taken without a public-suffix list, but one
+// whose domain is a public suffix is never sent.
 #include "sessions/cookie_jar.hpp"
 
 #include <algorithm>
 #include <array>
+#include <libpsl.h>
 #include <limits>
 #include <optional>
 
@@ -29,6 +31,14 @@ bool domainMatches(std::string_view host, std::string_view domain) {
         return true;
     return !isIpAddress(host) && host.size() > domain.size() && host.ends_with(domain) &&
            host[host.size() - domain.size() - 1] == '.';
+}
+
+// A cookie for ".com" or ".com.cn" would go to every site below it: to the Steam Web API, and
+// after a redirect to any other site. The list is libpsl's own, built in; a name under a top-level
+// domain it does not know counts as a suffix too, as browsers take it.
+bool isPublicSuffix(const std::string& domain) {
+    static const psl_ctx_t* const list = psl_builtin();
+    return psl_is_public_suffix(list, domain.c_str()) != 0;
 }
 
 // RFC 6265 5.1.4.
@@ -327,7 +337,8 @@ std::string cookieHeader(const CookieJar& jar, std::string_view requestUrl, std:
     std::vector<const StoredCookie*> chosen;
     for (const StoredCookie& cookie : jar.cookies) {
         const bool hostFits = cookie.hostOnly ? request->host == cookie.domain
-                                              : domainMatches(request->host, cookie.domain);
+                                              : domainMatches(request->host, cookie.domain) &&
+                                                    !isPublicSuffix(cookie.domain);
         if (hostFits && pathMatches(request->path, cookie.path) && !expired(cookie, nowUnix) &&
             (!cookie.secure || request->scheme == "https"))
             chosen.push_back(&cookie);

@@ -1,4 +1,5 @@
-// Cookie storage as RFC 6265 describes it, without a public-suffix list.
+// Cookie storage as RFC 6265 describes it; cookies are taken without a public-suffix list, and one
+// whose domain is a public suffix is never sent.
 #pragma once
 
 #include <cstdint>
@@ -39,7 +40,7 @@ void putFileCookie(CookieJar& jar, std::string_view originUrl, std::string_view 
 void putSetCookie(CookieJar& jar, std::string_view requestUrl, std::string_view setCookie,
                   std::int64_t nowUnix);
 // The Cookie header value for a request ("" when no cookie applies): longer paths first, equal
-// paths in the order first put in.
+// paths in the order first put in. A cookie whose domain is a public suffix ("com") is left out.
 std::string cookieHeader(const CookieJar& jar, std::string_view requestUrl, std::int64_t nowUnix);
 
 } // namespace skinledger

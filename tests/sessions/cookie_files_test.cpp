@@ -230,6 +230,44 @@ TEST(CookieFilesRun, SecureCookiesGoOverHttpsOnly) {
     }
 }
 
+// A cookie for a whole public suffix (".localhost" here, as ".com" on the real sites) would go to
+// the Steam Web API and to any site a redirect names; it goes nowhere, the others as before.
+TEST(CookieFilesRun, CookiesForAPublicSuffixAreNeverSent) {
+    const std::string file =
+        R"([{"domain":".localhost","name":"wide","value":"w","path":"/"},
+            {"domain":"localhost","name":"wider","value":"w2","path":"/"},
+            {"domain":".steamcommunity.localhost","name":"login","value":"l","path":"/"},
+            {"name":"sessionid","value":"sid"}])";
+    TempDir scenario;
+    writeTextFile(scenario.file("scenario.json"),
+                  R"({"routes":[{"site":"*","path":"/dev/apikey","body":"page"}]})");
+    FakeSites fake({.scenario = scenario.path});
+    clearProxyEnvironment();
+    HttpClient client = makeClient(fake.clientSettings());
+    const std::optional<std::vector<FileCookie>> cookies = readCookieFile(file);
+    ASSERT_TRUE(cookies);
+    client.jar = makeFileJar(*cookies, fake.endpoints.steamCommunityOrigin);
+    struct Case {
+        std::string origin;
+        const char* site;
+        const char* cookieHeader; // nullptr: no Cookie header at all
+    };
+    const Case cases[] = {
+        {fake.endpoints.steamCommunityOrigin, "community", "login=l; sessionid=sid"},
+        {fake.endpoints.steamApiOrigin, "api", nullptr},
+        {fake.endpoints.buffOrigin, "buff", nullptr},
+    };
+    for (const Case& c : cases) {
+        get(client, c.origin + "/dev/apikey");
+        const auto requests = fake.requestsTo(c.site);
+        ASSERT_EQ(requests.size(), 1u) << c.site;
+        if (c.cookieHeader)
+            EXPECT_EQ(requests[0].header("Cookie"), c.cookieHeader) << c.site;
+        else
+            EXPECT_FALSE(requests[0].has("Cookie")) << requests[0].header("Cookie");
+    }
+}
+
 // Notepad's "Unicode" is UTF-16 with a byte-order mark: read like the settings file.
 TEST(CookieFilesRun, ExportsSavedAsUtf16AreRead) {
     const std::u32string json =

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace skinledger {
@@ -209,6 +210,44 @@ TEST(CookieJarSetCookie, AttributesAsRfc6265ReadsThem) {
         for (const auto& r : c.received)
             putSetCookie(jar, r.requestUrl, r.setCookie, r.now);
         EXPECT_EQ(cookieHeader(jar, c.requestUrl, c.now), c.expected) << c.what;
+    }
+}
+
+TEST(CookieJarPublicSuffixes, ACookieForAPublicSuffixIsNeverSent) {
+    // Taken from a file or a response alike, but sent nowhere: not to the site, not to another
+    // site under the same suffix.
+    struct Case {
+        const char* origin;
+        const char* domain;
+        const char* requestUrl;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"https://buff.163.com", ".com", "https://buff.163.com/", ""},
+        {"https://buff.163.com", "com", "https://api.steampowered.com/", ""},
+        {"https://shop.example.com.cn", ".com.cn", "https://shop.example.com.cn/", ""},
+        {"https://shop.example.com.cn", ".cn", "https://shop.example.com.cn/", ""},
+        {"https://user.github.io", ".github.io", "https://user.github.io/", ""},
+        {"https://buff.fake163.localhost", ".localhost", "https://buff.fake163.localhost/", ""},
+        // Registrable domains and hosts go on as before.
+        {"https://buff.163.com", ".163.com", "https://buff.163.com/", "a=1"},
+        {"https://buff.163.com", "buff.163.com", "https://buff.163.com/", "a=1"},
+        {"https://shop.example.com.cn", ".example.com.cn", "https://shop.example.com.cn/", "a=1"},
+        {"https://steamcommunity.com", "", "https://steamcommunity.com/", "a=1"},
+        {"https://user.github.io", "user.github.io", "https://user.github.io/", "a=1"},
+        {"https://buff.fake163.localhost", ".fake163.localhost", "https://buff.fake163.localhost/",
+         "a=1"},
+    };
+    for (const Case& c : cases) {
+        CookieJar fromFile;
+        putFileCookie(fromFile, c.origin, c.domain, "a", "1", "/");
+        EXPECT_EQ(cookieHeader(fromFile, c.requestUrl, 0), c.expected) << c.domain;
+        if (*c.domain == '\0')
+            continue;
+        CookieJar fromResponse;
+        putSetCookie(fromResponse, std::string(c.origin) + "/",
+                     std::string("a=1; Domain=") + c.domain, 0);
+        EXPECT_EQ(cookieHeader(fromResponse, c.requestUrl, 0), c.expected) << c.domain;
     }
 }
 
