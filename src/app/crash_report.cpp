@@ -9,11 +9,20 @@
 #include <string>
 
 #include "common/masked_key.hpp"
+#include "common/wait_exit.hpp"
 #include "platform/platform.hpp"
 
 namespace skinledger {
 
 namespace {
+
+bool promptsBeforeEnd = false;
+
+// A window opened for the program alone would vanish the moment the crash ends the process.
+void holdOwnWindow() {
+    if (promptsBeforeEnd)
+        waitExit();
+}
 
 std::string terminationReason() {
     std::exception_ptr current = std::current_exception();
@@ -33,6 +42,7 @@ std::string terminationReason() {
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
     platform::writeBacktrace();
+    holdOwnWindow();
     // The report is written: abort without a second one from the signal handler.
     std::signal(SIGABRT, SIG_DFL);
     std::abort();
@@ -40,8 +50,9 @@ std::string terminationReason() {
 
 } // namespace
 
-void installCrashReports() {
-    platform::installFatalHandlers();
+void installCrashReports(bool ownConsoleWindow) {
+    promptsBeforeEnd = ownConsoleWindow;
+    platform::installFatalHandlers(holdOwnWindow);
     std::set_terminate(reportTermination);
 }
 

@@ -34,14 +34,15 @@ void showStop(const Stop& stop) {
 }
 
 // Every run ends here, after start-up or without it: the stop, when there is one, logged and
-// shown; then the prompt and status 0, or status 1 at once for a stop that does not prompt.
-int endRun(const MaybeStop& stop) {
+// shown; then the prompt and status 0, or status 1 for a stop that does not prompt. A window
+// opened for the program alone would close with that stop's message unread: there it prompts too.
+int endRun(const MaybeStop& stop, bool ownConsoleWindow) {
     if (stop)
         showStop(*stop);
-    if (stop && !stop->prompts)
-        return 1;
-    waitExit();
-    return 0;
+    const int status = stop && !stop->prompts ? 1 : 0;
+    if (status == 0 || ownConsoleWindow)
+        waitExit();
+    return status;
 }
 
 // Settings, then the stages in their fixed order, each handed what the earlier ones learned; the
@@ -78,12 +79,13 @@ MaybeStop runStages(const RunConfig& config, Sessions& sessions, Tables& tables)
 } // namespace
 
 RunConfig shippedConfig() {
-    return RunConfig{fixedEndpoints(), ClientSettings{}, getCurrentAbPathByCaller()};
+    return RunConfig{fixedEndpoints(), ClientSettings{}, getCurrentAbPathByCaller(),
+                     platform::consoleWindowIsOwn()};
 }
 
-MaybeStop startUp(const std::string& firstArgument, const std::string& fallbackLogDirectory) {
-    installCrashReports();
-    if (MaybeStop failed = startDiagnostics(firstArgument, fallbackLogDirectory))
+MaybeStop startUp(const std::string& firstArgument, const RunConfig& config) {
+    installCrashReports(config.ownConsoleWindow);
+    if (MaybeStop failed = startDiagnostics(firstArgument, config.fallbackLogDirectory))
         return failed;
     platform::disableQuickEdit();
     return std::nullopt;
@@ -99,11 +101,10 @@ int runProgram(const std::vector<std::string>& commandLine, const RunConfig& con
     Sessions sessions = makeSessions(config.endpoints, config.clientSettings);
     Tables tables;
 
-    if (const MaybeStop failed =
-            startUp(commandLine.empty() ? "" : commandLine[0], config.fallbackLogDirectory))
-        return endRun(failed);
+    if (const MaybeStop failed = startUp(commandLine.empty() ? "" : commandLine[0], config))
+        return endRun(failed, config.ownConsoleWindow);
     printBanner();
-    return endRun(runStages(config, sessions, tables));
+    return endRun(runStages(config, sessions, tables), config.ownConsoleWindow);
 }
 
 } // namespace skinledger

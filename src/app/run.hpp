@@ -16,19 +16,23 @@ struct RunConfig {
     // runLog's directory when the executable lies inside the temporary directory; empty: the
     // working directory.
     std::string fallbackLogDirectory;
+    // The console window was made for this process alone (platform::consoleWindowIsOwn): it closes
+    // when the process ends, so the ends that do not prompt wait for Enter too.
+    bool ownConsoleWindow = false;
 };
 
-// The shipped program's configuration: the real sites, the standard time limits and the build's
-// fallback log directory.
+// The shipped program's configuration: the real sites, the standard time limits, the build's
+// fallback log directory and the console as the system reports it.
 RunConfig shippedConfig();
 
 // Start-up: crash reports, the diagnostic files with standard error redirected, Quick Edit off.
 // On failure, the stop to show; the process then ends with status 1.
-MaybeStop startUp(const std::string& firstArgument, const std::string& fallbackLogDirectory);
+MaybeStop startUp(const std::string& firstArgument, const RunConfig& config);
 
 // Runs the whole program from its command line (the program as invoked first, UTF-8) and returns
 // its exit status: the answer's to the arguments; 1 for a start-up failure or a settings file that
-// cannot be read, both without the prompt; 0 after the prompt for every other end.
+// cannot be read, both without the prompt unless the console window is the program's own; 0 after
+// the prompt for every other end.
 int runProgram(const std::vector<std::string>& commandLine, const RunConfig& config);
 
 } // namespace skinledger

@@ -87,6 +87,11 @@ void writeStdout(std::string_view utf8);
 void disableQuickEdit();
 // One byte of standard input, or -1 at its end.
 int readStdinByte();
+// Whether the console window was made for this process alone, as when the program is started from
+// the Explorer, a shortcut or a zip viewer: the window then closes the moment the process ends.
+// False when another process shares the console (a command prompt, a script), without a console,
+// and on POSIX, where a terminal outlives the programs run in it.
+bool consoleWindowIsOwn();
 
 // Local time zone: the offset from UTC, in seconds, in force at a UTC instant.
 std::int32_t localOffsetAt(std::int64_t utcSeconds);
@@ -100,9 +105,10 @@ struct UnixTime {
 };
 UnixTime now();
 
-// Crash reports: handlers for fatal signals or structured exceptions that write the given
-// preamble and a backtrace, where the system offers one, to standard error.
-void installFatalHandlers();
+// Crash reports: handlers for fatal signals or structured exceptions that write what happened and
+// a backtrace, where the system offers one, to standard error, then call afterReport before the
+// process ends.
+void installFatalHandlers(void (*afterReport)());
 // Writes a backtrace of the calling thread to standard error, where the system offers one.
 void writeBacktrace();
 

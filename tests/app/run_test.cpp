@@ -7,6 +7,7 @@
 
 #include "support/child_process.hpp"
 #include "support/isolated_run.hpp"
+#include "support/window_ends.hpp"
 
 namespace skinledger {
 
@@ -166,6 +167,20 @@ TEST(Run, UndoPaniclogLeavesStandardErrorWhereItWas) {
         else
             EXPECT_EQ(child.err, "");
     }
+}
+
+// A console window opened for the program alone closes with it: there every end shows the prompt
+// and waits, and the exit status stays the one that a shared console sees.
+TEST(Run, InAWindowOfItsOwnEveryEndPromptsWithTheSameStatus) {
+    const auto run = [](const windowEnds::End& end, const char* own) {
+        IsolatedRun isolated(SKINLEDGER_TESTABLE_EXE);
+        windowEnds::prepare(end, own, isolated.dir.path, isolated.options);
+        ChildResult child = isolated.run();
+        child.out = windowEnds::withoutDirectory(child.out, isolated.dir.path);
+        return child;
+    };
+    // A crash ends the process by its signal, as without a window of its own.
+    windowEnds::expectOwnWindowPromptsWithTheSameStatus(run, -1);
 }
 
 } // namespace

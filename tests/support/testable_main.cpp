@@ -84,8 +84,11 @@ int main(int argc, char** argv) {
     RunConfig config = shippedConfig();
     // A log directory of the test's own, so that the fallback is seen to be taken.
     override(config.fallbackLogDirectory, "SKINLEDGER_TEST_FALLBACK_LOG_DIR");
+    // "1": as if the console window had been opened for the program alone; "0": as if shared.
+    if (const char* own = std::getenv("SKINLEDGER_TEST_OWN_CONSOLE"))
+        config.ownConsoleWindow = std::string(own) == "1";
     if (const char* kind = std::getenv("SKINLEDGER_TEST_CRASH")) {
-        if (const MaybeStop failed = startUp(argv[0], config.fallbackLogDirectory)) {
+        if (const MaybeStop failed = startUp(argv[0], config)) {
             printLine(failed->message);
             return 1;
         }

@@ -18,6 +18,8 @@ namespace {
 using platform::win32::narrow;
 using platform::win32::widen;
 
+const std::string prompt = "请按任意键退出(此操作会同时关闭程序)";
+
 // On the console: switch it to GBK, then start the program (args: its path, the working
 // directory) on the same console and hand back its exit status.
 int startOnGbkConsole(const std::vector<std::string>& args) {
@@ -32,12 +34,7 @@ int startOnGbkConsole(const std::vector<std::string>& args) {
     if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         widen(args.at(1)).c_str(), &startup, &process))
         return 100;
-    WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD code = 0;
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hProcess);
-    CloseHandle(process.hThread);
-    return static_cast<int>(code);
+    return static_cast<int>(finishProcess(process));
 }
 ChildMode gbkConsoleChild("gbk-console", startOnGbkConsole);
 
@@ -59,6 +56,59 @@ TEST(ShippedProgram, ChineseShowsOnAConsoleWhoseCodePageIsGbk) {
     EXPECT_EQ(child.exitCode, 1u) << child.out;
     EXPECT_NE(child.out.find("BUFF/Steam 饰品利润统计"), std::string::npos) << child.out;
     EXPECT_NE(child.out.find("解析配置文件出错: Config File"), std::string::npos) << child.out;
+    // The console is the test's as well, as a command prompt's would be: no prompt, no wait.
+    EXPECT_EQ(child.out.find(prompt), std::string::npos) << child.out;
+}
+
+// As the Explorer starts a program: alone on a console of its own, whose input and output are its
+// standard handles. args: the program, the working directory. This process starts it suspended on
+// the console and leaves the console before it runs, then hands back its exit status.
+int aloneOnConsole(const std::vector<std::string>& args) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    constexpr DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
+    constexpr DWORD access = GENERIC_READ | GENERIC_WRITE;
+    HANDLE input = CreateFileW(L"CONIN$", access, sharing, &inherit, OPEN_EXISTING, 0, nullptr);
+    HANDLE output = CreateFileW(L"CONOUT$", access, sharing, &inherit, OPEN_EXISTING, 0, nullptr);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = input;
+    startup.hStdOutput = output;
+    startup.hStdError = output;
+    std::wstring program = widen(args.at(0));
+    std::wstring commandLine = L"\"" + program + L"\"";
+    PROCESS_INFORMATION process{};
+    const BOOL started =
+        CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                       CREATE_SUSPENDED, nullptr, widen(args.at(1)).c_str(), &startup, &process);
+    CloseHandle(input);
+    CloseHandle(output);
+    if (!started)
+        return 100;
+    FreeConsole();
+    ResumeThread(process.hThread);
+    return static_cast<int>(finishProcess(process));
+}
+ChildMode aloneOnConsoleChild("alone-on-console", aloneOnConsole);
+
+// Double-clicked in a folder without its settings file: the window was opened for the program
+// alone and would close with the message, so the prompt keeps it until Enter; the status stays 1.
+TEST(ShippedProgram, InAWindowOfItsOwnAMissingSettingsFileWaitsForEnter) {
+    ASSERT_FALSE(shippedProgram().empty()) << "SKINLEDGER_SHIPPED_EXE is not set";
+    WindowsTempDir programDir("C:\\");
+    WindowsTempDir working;
+    const std::string copy = programDir.file("skinledger.exe");
+    ASSERT_TRUE(CopyFileW(widen(shippedProgram()).c_str(), widen(copy).c_str(), TRUE));
+
+    WindowsChildOptions options;
+    options.input = "\r";
+    WindowsChildResult child = runInConsole(
+        platform::executablePath(), {"--child", "alone-on-console", copy, working.path}, options);
+    EXPECT_EQ(child.exitCode, 1u) << child.out << child.err;
+    EXPECT_EQ(child.err, "");
+    const std::size_t message = child.out.find("解析配置文件出错: Config File");
+    EXPECT_NE(message, std::string::npos) << child.out;
+    EXPECT_NE(child.out.find(prompt, message), std::string::npos) << child.out;
 }
 
 // What the Properties dialog's Details tab shows: one value of the version resource's

@@ -10,6 +10,7 @@
 
 #include "support/child_process.hpp"
 #include "support/end_to_end_scenario.hpp"
+#include "support/window_ends.hpp"
 #include "wine/wine.hpp"
 
 namespace skinledger {
@@ -141,6 +142,25 @@ TEST(WindowsProgram, FromInsideTheTemporaryDirectoryRunLogLandsInTheWorkingDirec
     EXPECT_TRUE(console[1].starts_with("解析配置文件出错: Config File")) << console[1];
     EXPECT_NE(runLog.find(R"("message":"read config.txt error")"), std::string::npos) << runLog;
     EXPECT_FALSE(besideTheProgram);
+}
+
+// The test entry point with its console window taken as shared and as its own: where a window
+// opened for the program alone would close on an unread message, the prompt keeps it open, and
+// the status is what a shared console sees.
+TEST(WindowsProgram, InAWindowOfItsOwnEveryEndPromptsWithTheSameStatus) {
+    const auto run = [](const windowEnds::End& end, const char* own) {
+        const TempDir programDir, working;
+        const std::string exe =
+            copyInto(windowsTestable(), programDir.path, "skinledger_testable.exe");
+        ChildOptions options{.unsetEnv = {"UNDO_PANICLOG"}, .workingDirectory = working.path};
+        windowEnds::prepare(end, own, working.path, options);
+        ChildResult child = runUnderWine(exe, options);
+        child.out =
+            windowEnds::withoutDirectory(child.out, quotedPath(windowsPathOf(working.path)));
+        return child;
+    };
+    // abort, which ends a crash, gives a Windows program status 3.
+    windowEnds::expectOwnWindowPromptsWithTheSameStatus(run, 3);
 }
 
 } // namespace

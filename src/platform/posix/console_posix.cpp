@@ -25,4 +25,9 @@ int readStdinByte() {
     }
 }
 
+// A terminal window stays open when its program ends.
+bool consoleWindowIsOwn() {
+    return false;
+}
+
 } // namespace skinledger::platform

@@ -41,11 +41,14 @@ constexpr FatalSignal fatalSignals[] = {
 // A stack overflow leaves no stack for the handler; it runs on this one instead.
 alignas(16) char handlerStack[64 * 1024];
 
+void (*afterReportHook)() = nullptr;
+
 void reportFatalSignal(int number) {
     for (const FatalSignal& fatal : fatalSignals)
         if (fatal.number == number)
             writeRaw(fatal.report);
     writeBacktrace();
+    afterReportHook();
     // End the way the signal would have ended the process, core dump and status included.
     struct sigaction standard {};
     standard.sa_handler = SIG_DFL;
@@ -63,7 +66,8 @@ void writeBacktrace() {
     ::backtrace_symbols_fd(frames, count, STDERR_FILENO);
 }
 
-void installFatalHandlers() {
+void installFatalHandlers(void (*afterReport)()) {
+    afterReportHook = afterReport;
     // The first backtrace loads the unwinder, which allocates: do it now, not in the handler.
     void* warmUp[1];
     (void)::backtrace(warmUp, 1);

@@ -1,5 +1,5 @@
 // The Windows console: Unicode text on a console, UTF-8 bytes elsewhere; Quick Edit off; the final
-// read of standard input.
+// read of standard input; whether the window is the program's own.
 #include <cstddef>
 
 #include "platform/platform.hpp"
@@ -55,6 +55,16 @@ int readStdinByte() {
     if (!ReadFile(input, &byte, 1, &got, nullptr) || got != 1)
         return -1;
     return byte;
+}
+
+// A command prompt, PowerShell or a script is attached to the console it starts the program on;
+// a window opened for the program has the program alone. Input from a pipe or a file means a
+// program is at the other end, even on a hidden console of the program's own.
+bool consoleWindowIsOwn() {
+    DWORD processes[2] = {};
+    DWORD mode = 0;
+    return GetConsoleProcessList(processes, 2) == 1 &&
+           GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode);
 }
 
 } // namespace skinledger::platform

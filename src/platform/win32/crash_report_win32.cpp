@@ -10,6 +10,8 @@ namespace skinledger::platform {
 
 namespace {
 
+void (*afterReportHook)() = nullptr;
+
 // A crashing process may have a broken heap: everything here works on the stack.
 void writeRaw(const char* text, int length) {
     if (length <= 0)
@@ -59,12 +61,14 @@ LONG WINAPI reportUnhandled(EXCEPTION_POINTERS* exception) {
                       static_cast<unsigned long>(record->ExceptionCode), record->ExceptionAddress);
     writeRaw(line, length);
     writeFrames(0);
+    afterReportHook();
     return EXCEPTION_EXECUTE_HANDLER;
 }
 
 } // namespace
 
-void installFatalHandlers() {
+void installFatalHandlers(void (*afterReport)()) {
+    afterReportHook = afterReport;
     // No error dialog: the report in crash.log is what the user can hand on.
     SetErrorMode(GetErrorMode() | SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
     SetUnhandledExceptionFilter(reportUnhandled);

@@ -1,10 +1,11 @@
 // The Windows console seam: UTF-8 bytes to a pipe, Quick Edit left alone without a console, the
-// final read of standard input.
+// final read of standard input, and whether the console window is the program's own.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include "platform/platform.hpp"
 #include "platform/win32/console_mode.hpp"
+#include "platform/win32/wide_text.hpp"
 #include "support/windows_child.hpp"
 
 namespace skinledger {
@@ -89,6 +90,64 @@ TEST(ConsoleWin32, OnAConsoleTheTextIsUnicodeAndQuickEditGoesOff) {
     EXPECT_NE(child.out.find("mode " + std::to_string(0x01B7)), std::string::npos) << child.out;
     EXPECT_NE(child.out.find("当前系统代理配置，代理地址:10.0.0.1 端口号:3128"), std::string::npos)
         << child.out;
+}
+
+} // namespace
+
+namespace {
+
+// What the program asks before a window could close on an unread message.
+void reportWindow() {
+    platform::writeStdout(platform::consoleWindowIsOwn() ? "window: its own\n"
+                                                         : "window: not its own\n");
+}
+
+int windowMode(const std::vector<std::string>&) {
+    adoptConsole();
+    reportWindow();
+    return 0;
+}
+ChildMode windowChild("window", windowMode);
+
+// Without a console: standard handles that are pipes, as from a script that reads the output.
+int noConsoleWindowMode(const std::vector<std::string>&) {
+    reportWindow();
+    return 0;
+}
+ChildMode noConsoleWindowChild("window-without-console", noConsoleWindowMode);
+
+// As a command prompt does: still attached to the console, start the program on it and wait.
+int sharedWindowMode(const std::vector<std::string>&) {
+    adoptConsole();
+    std::wstring program = platform::win32::widen(platform::executablePath());
+    std::wstring commandLine = L"\"" + program + L"\" --child window";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &process))
+        return 100;
+    return static_cast<int>(finishProcess(process));
+}
+ChildMode sharedWindowChild("window-shared", sharedWindowMode);
+
+TEST(ConsoleWin32, AWindowIsTheProgramsOwnOnlyWhenNoOtherProcessSharesIt) {
+    struct Case {
+        const char* start;
+        WindowsChildResult child;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"alone on a console", runChildModeInConsole("window"), "window: its own"},
+        {"from another program on its console", runChildModeInConsole("window-shared"),
+         "window: not its own"},
+        {"with pipes and no console", runChildMode("window-without-console", {}),
+         "window: not its own"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.child.exitCode, 0u) << c.start << c.child.err;
+        EXPECT_NE(c.child.out.find(c.answer), std::string::npos) << c.start << ": " << c.child.out;
+    }
 }
 
 } // namespace

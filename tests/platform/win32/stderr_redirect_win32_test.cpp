@@ -1,5 +1,5 @@
 // Standard error redirected by handles: the handle, the C runtime and C++ streams all follow, the
-// undo sends them back, and a crash report lands in the file.
+// undo sends them back, and a crash report lands in the file before the program's last word.
 #include <cstdio>
 #include <iostream>
 
@@ -52,11 +52,16 @@ int redirectMode(const std::vector<std::string>& args) {
 }
 ChildMode redirectChild("redirect", redirectMode);
 
+// What comes after the report: the program's wait before its own window closes.
+void afterReport() {
+    platform::writeStdout("after the report\n");
+}
+
 int crashMode(const std::vector<std::string>& args) {
     platform::Redirection redirection;
     if (!redirectTo(args.at(0), redirection))
         return 2;
-    platform::installFatalHandlers();
+    platform::installFatalHandlers(afterReport);
     volatile int* nowhere = nullptr;
     return *nowhere;
 }
@@ -114,6 +119,7 @@ TEST(StderrRedirectWin32, CrashReportLandsInTheFile) {
     EXPECT_NE(report.find("backtrace:\n  #0 "), std::string::npos) << report;
     EXPECT_NE(report.find("skinledger_windows_tests.exe+0x"), std::string::npos) << report;
     EXPECT_EQ(child.err.find("fatal error"), std::string::npos);
+    EXPECT_EQ(child.out, "after the report\n");
 }
 
 TEST(StderrRedirectWin32, BacktraceGoesToStandardError) {

@@ -63,16 +63,6 @@ Pipe makePipe(bool childReads) {
     return pipe;
 }
 
-// Waits for the child to end and releases its handles; its exit code.
-DWORD finishProcess(const PROCESS_INFORMATION& process) {
-    WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD code = 0;
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hProcess);
-    CloseHandle(process.hThread);
-    return code;
-}
-
 void drain(HANDLE from, std::string& into) {
     char buffer[4096];
     DWORD got = 0;
@@ -106,6 +96,15 @@ bool removeTree(const std::wstring& directory) {
 }
 
 } // namespace
+
+unsigned long finishProcess(const PROCESS_INFORMATION& process) {
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    return code;
+}
 
 ChildMode::ChildMode(const char* name, ChildModeFunction function) {
     childModes()[name] = function;
@@ -189,8 +188,8 @@ struct ConsoleAttribute {
 
 } // namespace
 
-WindowsChildResult runChildModeInConsole(const std::string& mode,
-                                         const std::vector<std::string>& args) {
+WindowsChildResult runInConsole(const std::string& program, const std::vector<std::string>& args,
+                                const WindowsChildOptions& options) {
     WindowsChildResult result;
     Pipe input = makePipe(true), output = makePipe(false);
     HPCON console = nullptr;
@@ -210,15 +209,28 @@ WindowsChildResult runChildModeInConsole(const std::string& mode,
     startup.lpAttributeList = attribute.list;
     // No handles of ours: the child is to find the console's.
     startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
-    std::wstring program = widen(thisExecutable());
-    std::wstring commandLine = childCommandLine(program, mode, args);
+    std::wstring commandLine = quoted(widen(program));
+    for (const std::string& argument : args)
+        commandLine += L" " + quoted(widen(argument));
+    std::wstring directory = widen(options.workingDirectory);
     PROCESS_INFORMATION process{};
-    BOOL started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
-                                  EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
+    BOOL started = CreateProcessW(widen(program).c_str(), commandLine.data(), nullptr, nullptr,
+                                  FALSE, EXTENDED_STARTUPINFO_PRESENT, nullptr,
+                                  directory.empty() ? nullptr : directory.c_str(),
                                   &startup.StartupInfo, &process);
     // The console's output ends only once the console is closed, after the child has gone.
     std::thread reader([&] { drain(output.read, result.out); });
     if (started) {
+        // What is typed: the console holds it until the child reads.
+        DWORD written = 0;
+        if (!options.input.empty())
+            WriteFile(input.write, options.input.data(), static_cast<DWORD>(options.input.size()),
+                      &written, nullptr);
+        // A child that waits for input it never gets must not hold up every test after it.
+        if (WaitForSingleObject(process.hProcess, 60000) == WAIT_TIMEOUT) {
+            TerminateProcess(process.hProcess, 0xFFFFFFFEu);
+            result.err = "still running after a minute";
+        }
         result.exitCode = finishProcess(process);
     } else {
         result.exitCode = 0xFFFFFFFFu;
@@ -229,6 +241,13 @@ WindowsChildResult runChildModeInConsole(const std::string& mode,
     CloseHandle(input.write);
     CloseHandle(output.read);
     return result;
+}
+
+WindowsChildResult runChildModeInConsole(const std::string& mode,
+                                         const std::vector<std::string>& args) {
+    std::vector<std::string> childArgs = {"--child", mode};
+    childArgs.insert(childArgs.end(), args.begin(), args.end());
+    return runInConsole(thisExecutable(), childArgs);
 }
 
 void adoptConsole() {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <windows.h>
+
 namespace skinledger {
 
 struct WindowsChildResult {
@@ -27,12 +29,20 @@ WindowsChildResult runChildMode(const std::string& mode, const std::vector<std::
 // the copy's path, or empty when it could not be made.
 std::string copyOfThisExecutable(const std::string& directory, const std::string& name);
 
-// Runs "<this executable> --child <mode> <args...>" on a pseudo console of its own, as if started
-// in a console window; out is what the console shows (its terminal output, UTF-8), err stays empty.
+// Runs "<program> <args...>" alone on a pseudo console of its own, as if started in a console
+// window of its own; out is what the console shows (its terminal output, UTF-8). The options' input
+// is typed into the console (a carriage return is the Enter key); a child still running after a
+// minute is ended, with err saying so.
+WindowsChildResult runInConsole(const std::string& program, const std::vector<std::string>& args,
+                                const WindowsChildOptions& options = {});
+// runInConsole for "<this executable> --child <mode> <args...>".
 WindowsChildResult runChildModeInConsole(const std::string& mode,
                                          const std::vector<std::string>& args = {});
 // For a mode run by runChildModeInConsole: standard input and output become the console's.
 void adoptConsole();
+
+// Waits for a started process to end and releases its handles; its exit code.
+unsigned long finishProcess(const PROCESS_INFORMATION& process);
 
 // The modes a test file offers; registered at start-up, run by main before any test.
 using ChildModeFunction = int (*)(const std::vector<std::string>& args);
