@@ -267,10 +267,12 @@ def make_certificates(directory):
     with open(os.path.join(directory, "server.ext"), "w") as f:
         f.write("basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n")
         f.write("subjectAltName=" + ",".join("DNS:" + n for n in names) + ",IP:127.0.0.1\n")
-    ec = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
-    openssl("req", "-x509", "-new", *ec, "-keyout", "ca.key", "-out", "ca.pem", "-days", "2",
+    # RSA, not ECDSA: Wine's certificate chain engine misreads an ECDSA signature whose r or s
+    # is shorter than 32 bytes (about one certificate in a hundred) and calls it invalid.
+    key = ["-newkey", "rsa:2048", "-nodes"]
+    openssl("req", "-x509", "-new", *key, "-keyout", "ca.key", "-out", "ca.pem", "-days", "2",
             "-subj", "/CN=skinledger throwaway test CA")
-    openssl("req", "-new", *ec, "-keyout", "server.key", "-out", "server.csr",
+    openssl("req", "-new", *key, "-keyout", "server.key", "-out", "server.csr",
             "-subj", "/CN=fake sites")
     openssl("x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
             "-CAcreateserial", "-out", "server.pem", "-days", "2", "-extfile", "server.ext")
