@@ -97,10 +97,13 @@ bool isPlainInteger(std::string_view literal) {
 }
 
 // A string holds an escape only where the text has a backslash; simdjson's first pass has already
-// checked its bytes and its end.
+// checked its bytes and its end. The string is taken either way: left to simdjson to pass over, a
+// string followed by a colon would count as a member's name.
 bool checkString(od::value& value, Reading& reading) {
-    if (!reading.escapes || value.raw_json_token().find('\\') == std::string_view::npos)
-        return true;
+    if (!reading.escapes || value.raw_json_token().find('\\') == std::string_view::npos) {
+        od::raw_json_string raw;
+        return !value.get_raw_json_string().get(raw) || broke(reading);
+    }
     std::string_view content;
     return !value.get_string().get(content) || broke(reading);
 }
@@ -626,12 +629,13 @@ std::size_t wantedIndex(od::field& field, Reading& reading,
                         std::initializer_list<JsonMemberTake> members, const bool* handed) {
     const bool escaped = hasEscape(field, reading);
     std::string_view name;
+    // Unescaping uses the name up: the name as written is not there to compare afterwards.
     if (escaped && !unescapedName(field, reading, name))
         return members.size();
-    const od::raw_json_string key = field.key();
     std::size_t at = 0;
     for (const JsonMemberTake& wanted : members) {
-        if (!handed[at] && (escaped ? name == wanted.name : key.unsafe_is_equal(wanted.name)))
+        if (!handed[at] &&
+            (escaped ? name == wanted.name : field.key().unsafe_is_equal(wanted.name)))
             return at;
         ++at;
     }
