@@ -6,6 +6,7 @@
 
 #include "app/settings_encoding.hpp"
 #include "common/ascii.hpp"
+#include "common/misnamed_file.hpp"
 #include "platform/platform.hpp"
 
 namespace skinledger {
@@ -199,7 +200,9 @@ SettingsFile loadSettingsFile(const std::string& directory) {
             return {{}, "open " + path + ": " + read.error};
         return parseSettingsText(read.bytes);
     }
-    return {{}, settingsNotFoundText(directory)};
+    return {{},
+            settingsNotFoundText(directory),
+            misnamedFileAdvice(directory, settingsFileCandidates())};
 }
 
 } // namespace skinledger

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,8 @@ using SettingValues = std::map<std::string, YamlValue>;
 struct SettingsFile {
     SettingValues values;
     std::string error; // non-empty: the file could not be found, read or parsed
+    // No file found, but one whose name is nearly a candidate's: the line that says to rename it.
+    std::optional<std::string> renameAdvice;
 };
 
 // The names tried, in order: "config.txt" with each extension users and editors tend to add,
@@ -28,7 +31,8 @@ std::string settingsNotFoundText(const std::string& directory);
 // The YAML document: a mapping, or nothing at all (every setting missing).
 SettingsFile parseSettingsText(std::string_view bytes);
 
-// Finds the first candidate that is a file, reads and parses it.
+// Finds the first candidate that is a file, reads and parses it; when there is none, looks for a
+// file named nearly as one.
 SettingsFile loadSettingsFile(const std::string& directory);
 
 } // namespace skinledger

@@ -99,10 +99,14 @@ OrStop<PointInTime> readDate(const SettingValues& values, const std::string& key
     return Stop{.message = std::string(label) + ": " + text + " 时间解析出错，请检查相关配置"};
 }
 
-Stop unreadableFile(const std::string& error) {
+// A file saved under a near name is named on a line of its own after the failure.
+Stop unreadableFile(const SettingsFile& file) {
+    std::string message = "解析配置文件出错: " + file.error;
+    if (file.renameAdvice)
+        message += "\n" + *file.renameAdvice;
     return Stop{
-        .message = "解析配置文件出错: " + error,
-        .event = Event{LogLevel::error, {{"error", error}}, "read config.txt error"},
+        .message = message,
+        .event = Event{LogLevel::error, {{"error", file.error}}, "read config.txt error"},
         .prompts = false,
     };
 }
@@ -184,7 +188,7 @@ OrStop<Settings> checkSettings(const SettingValues& values) {
 OrStop<Settings> readSettings(const std::string& workingDirectory) {
     const SettingsFile file = loadSettingsFile(workingDirectory);
     if (!file.error.empty())
-        return unreadableFile(file.error);
+        return unreadableFile(file);
     return checkSettings(file.values);
 }
 

@@ -41,6 +41,9 @@ void removeFile(const std::string& path);
 
 enum class PathKind { missing, file, directory, unknown };
 PathKind pathKind(const std::string& path);
+// The names of the files (not directories) in a directory, in no fixed order; none when it cannot
+// be listed.
+std::vector<std::string> fileNamesIn(const std::string& directory);
 
 struct ReadResult {
     bool ok = false;

@@ -7,6 +7,7 @@
 #include "common/ascii.hpp"
 #include "common/json_reading.hpp"
 #include "common/masked_key.hpp"
+#include "common/misnamed_file.hpp"
 #include "common/text_encoding.hpp"
 #include "platform/platform.hpp"
 
@@ -26,6 +27,17 @@ FileCookie fileCookie(const JsonValue& object) {
             asTruth(jsonAt(object, "secure"))};
 }
 
+// A missing export may lie there under a near name (cookies_buff.txt.txt): the stop names it on a
+// line of its own.
+Stop emptyExport(const std::string& fileName) {
+    std::string message = fileName + "数据为空，请检查";
+    if (platform::pathKind(fileName) == platform::PathKind::missing)
+        if (std::optional<std::string> advice =
+                misnamedFileAdvice(platform::currentDirectory(), {fileName}))
+            message += "\n" + *advice;
+    return Stop{.message = message};
+}
+
 // Refuses an export's text for a reason of its site before it is read as cookies.
 using ExportCheck = std::function<MaybeStop(const std::string& text)>;
 
@@ -35,7 +47,7 @@ OrStop<std::vector<FileCookie>> readExport(const std::string& fileName,
                                            const ExportCheck& check = {}) {
     const std::string bytes = fileBytes(fileName);
     if (bytes.empty())
-        return Stop{.message = fileName + "数据为空，请检查"};
+        return emptyExport(fileName);
     const std::string text = textFileAsUtf8(bytes);
     if (check)
         if (MaybeStop refused = check(text))

@@ -259,6 +259,25 @@ TEST(ReadSettings, EndsWithStatusOneAndNoPromptWhenNoFileIsFound) {
     EXPECT_TRUE(log.ends_with(",\"message\":\"read config.txt error\"}\n")) << log;
 }
 
+// Saved by the Explorer as config.txt.txt: the file is named on a line of its own, runLog keeps the
+// failure alone, and the status stays 1.
+TEST(ReadSettings, NamesAFileSavedUnderANearNameAndStillEndsWithStatusOne) {
+    IsolatedRun isolated(SKINLEDGER_TESTABLE_EXE);
+    writeTextFile(isolated.dir.file("config.txt.txt"), "exchangeRate: 7\n");
+    isolated.options.closeInput = false;
+    const ChildResult result = isolated.run();
+    const std::string directory = std::filesystem::canonical(isolated.dir.path).string();
+    const std::string error = "Config File \"config.txt\" Not Found in \"[" + directory + "]\"";
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(afterBanner(result.out),
+              "解析配置文件出错: " + error +
+                  "\n找到了文件\"config.txt.txt\"，请把它改名为\"config.txt\"(Windows默认隐藏"
+                  "文件扩展名，资源管理器里看不到文件名末尾的.txt)\n");
+    const std::string log = readTextFile(isolated.runLog);
+    EXPECT_EQ(occurrences(log, "\n"), 1) << log;
+    EXPECT_EQ(log.find("config.txt.txt"), std::string::npos) << log;
+}
+
 TEST(ReadSettings, EndsWithStatusOneWhenTheFileIsNoValidText) {
     IsolatedRun isolated(SKINLEDGER_EXE);
     writeTextFile(isolated.dir.file("config.txt"), "exchangeRate: 7\n# \xD6\xD0\xCE\xC4\n");

@@ -158,6 +158,34 @@ TEST(CookieFilesRun, BuffExportStops) {
     }
 }
 
+// A missing export saved under a near name is named after the stop's message; an empty file of
+// the right name is just empty.
+TEST(CookieFilesRun, AMissingExportSavedUnderANearNameIsNamed) {
+    const std::string buffEmpty = "cookies_buff.txt数据为空，请检查\n";
+    const std::string steamEmpty = "cookies_steam.txt数据为空，请检查\n";
+    const std::string hidden = "(Windows默认隐藏文件扩展名，资源管理器里看不到文件名末尾的.txt)";
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> files;
+        std::string output;
+    };
+    const Case cases[] = {
+        {{{"cookies_buff.txt.txt", buffCookieFile}},
+         buffEmpty + "找到了文件\"cookies_buff.txt.txt\"，请把它改名为\"cookies_buff.txt\"" +
+             hidden + "\n"},
+        {{{"cookies_buff.txt", ""}, {"cookies_buff.txt.txt", buffCookieFile}}, buffEmpty},
+        {{{"cookies_buff.txt", buffCookieFile}, {"Cookies_Steam .txt", "[]"}},
+         steamEmpty + "找到了文件\"Cookies_Steam .txt\"，请把它改名为\"cookies_steam.txt\"\n"},
+    };
+    for (const Case& c : cases) {
+        SiteRun run;
+        for (const auto& [name, bytes] : c.files)
+            run.write(name, bytes);
+        const ChildResult child = run.go();
+        EXPECT_EQ(child.exitCode, 0) << c.output;
+        EXPECT_EQ(outputFrom(child.out, "cookies_"), c.output + exitPrompt);
+    }
+}
+
 // No usable cookie is no failure of the file: the account check goes out without cookies.
 TEST(CookieFilesRun, BuffExportWithoutUsableCookiesReachesTheAccountCheck) {
     const std::string files[] = {

@@ -1,6 +1,6 @@
 // The shipped skinledger.exe under Wine, as a user starts it: from folders with Chinese names and
-// blanks, with the settings file missing, wrong or saved in another encoding, and from inside the
-// Windows temporary directory (double-clicked inside a zip the Explorer opened).
+// blanks, with the settings file missing, misnamed, wrong or saved in another encoding, and from
+// inside the Windows temporary directory (double-clicked inside a zip the Explorer opened).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -78,6 +78,21 @@ TEST(WindowsProgram, StartedInAnEmptyFolderItNamesTheMissingSettingsFile) {
         << logged[0];
     EXPECT_TRUE(std::filesystem::exists(program.working + "/crash.log"));
     EXPECT_EQ(readTextFile(program.working + "/crash.log"), "");
+}
+
+// Typed as "config.txt" in the Explorer with extensions hidden, the file is config.txt.txt: the
+// program names it after the not-found message, and the status stays 1.
+TEST(WindowsProgram, BesideConfigTxtTxtItSaysWhichFileToRename) {
+    const ShippedProgram program;
+    writeTextFile(program.working + "/config.txt.txt", "exchangeRate: 7\r\n");
+    const ChildResult child = program.run();
+    EXPECT_EQ(child.exitCode, 1);
+    const std::vector<std::string> console = lines(child.out);
+    ASSERT_EQ(console.size(), 3u) << child.out;
+    EXPECT_TRUE(console[1].starts_with("解析配置文件出错: Config File \"config.txt\" Not Found"))
+        << console[1];
+    EXPECT_EQ(console[2], "找到了文件\"config.txt.txt\"，请把它改名为\"config.txt\"(Windows默认隐藏"
+                          "文件扩展名，资源管理器里看不到文件名末尾的.txt)");
 }
 
 // The rate check reads the value whatever encoding Notepad saved the file in; the Chinese comment

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -90,6 +91,20 @@ PathKind pathKind(const std::string& path) {
     if (::stat(path.c_str(), &info) == 0)
         return S_ISDIR(info.st_mode) ? PathKind::directory : PathKind::file;
     return errno == ENOENT || errno == ENOTDIR ? PathKind::missing : PathKind::unknown;
+}
+
+std::vector<std::string> fileNamesIn(const std::string& directory) {
+    std::vector<std::string> names;
+    DIR* listing = ::opendir(directory.c_str());
+    if (listing == nullptr)
+        return names;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != ".." && pathKind(joinPath(directory, name)) == PathKind::file)
+            names.push_back(name);
+    }
+    ::closedir(listing);
+    return names;
 }
 
 ReadResult readWholeFile(const std::string& path) {

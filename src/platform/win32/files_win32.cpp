@@ -7,6 +7,7 @@ namespace skinledger::platform {
 
 using win32::handleValue;
 using win32::lastErrorReason;
+using win32::narrow;
 using win32::nativeHandle;
 using win32::widen;
 
@@ -78,6 +79,22 @@ PathKind pathKind(const std::string& path) {
     DWORD error = GetLastError();
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? PathKind::missing
                                                                           : PathKind::unknown;
+}
+
+std::vector<std::string> fileNamesIn(const std::string& directory) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW found;
+    const HANDLE listing =
+        FindFirstFileExW(widen(joinPath(directory, "*")).c_str(), FindExInfoBasic, &found,
+                         FindExSearchNameMatch, nullptr, 0);
+    if (listing == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+            names.push_back(narrow(found.cFileName));
+    } while (FindNextFileW(listing, &found));
+    FindClose(listing);
+    return names;
 }
 
 ReadResult readWholeFile(const std::string& path) {

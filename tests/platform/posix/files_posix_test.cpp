@@ -1,6 +1,11 @@
-// Files on POSIX: flushing a file being written, and reading the end of one held for appending.
+// Files on POSIX: listing a directory, flushing a file being written, and reading the end of one
+// held for appending.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/platform.hpp"
 #include "support/child_process.hpp"
@@ -29,6 +34,17 @@ TEST(FilesPosix, ReadsTheEndOfAFileHeldForAppending) {
     const platform::ReadResult missing = platform::readFileEnd(dir.file("missing.log"), 1);
     EXPECT_FALSE(missing.ok);
     EXPECT_EQ(missing.error, "No such file or directory");
+}
+
+TEST(FilesPosix, ListsTheFilesOfADirectoryButNotItsDirectories) {
+    TempDir dir;
+    writeTextFile(dir.file("config.txt.txt"), "");
+    writeTextFile(dir.file("使用说明.txt"), "");
+    std::filesystem::create_directory(dir.file("cookies_buff.txt"));
+    std::vector<std::string> names = platform::fileNamesIn(dir.path);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"config.txt.txt", "使用说明.txt"}));
+    EXPECT_TRUE(platform::fileNamesIn(dir.file("missing")).empty());
 }
 
 TEST(FilesPosix, FlushesAFileBeingWrittenAndReportsWhatCannotBeFlushed) {

@@ -1,7 +1,11 @@
-// Files on Windows: UTF-16 paths with Chinese names, shared appending, replacing, reading.
+// Files on Windows: UTF-16 paths with Chinese names, listing, shared appending, replacing, reading.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/platform.hpp"
+#include "platform/win32/wide_text.hpp"
 #include "support/windows_child.hpp"
 
 namespace skinledger {
@@ -39,6 +43,22 @@ TEST(FilesWin32, ChineseNamesRoundTripThroughEveryCall) {
 
     platform::removeFile(workbook);
     EXPECT_EQ(platform::pathKind(workbook), platform::PathKind::missing);
+}
+
+TEST(FilesWin32, ListsTheFilesOfADirectoryWithTheirChineseNames) {
+    WindowsTempDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    for (const char* name : {"config.txt.txt", "使用说明.txt"}) {
+        platform::OpenResult created = platform::createNewFile(dir.file(name));
+        ASSERT_TRUE(platform::isOpen(created.file)) << created.error;
+        EXPECT_EQ(platform::closeFile(created.file), "");
+    }
+    ASSERT_TRUE(
+        CreateDirectoryW(platform::win32::widen(dir.file("cookies_buff.txt")).c_str(), nullptr));
+    std::vector<std::string> names = platform::fileNamesIn(dir.path);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"config.txt.txt", "使用说明.txt"}));
+    EXPECT_TRUE(platform::fileNamesIn(dir.file("missing")).empty());
 }
 
 TEST(FilesWin32, ReplaceOverwritesAnExistingTarget) {
