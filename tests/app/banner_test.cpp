@@ -1,5 +1,5 @@
 // The banner: one line naming the software and its version, the maker's contact and site as the
-// build sets them.
+// build sets them, each left out when the build sets none.
 #include <gtest/gtest.h>
 
 #include "app/banner.hpp"
@@ -9,14 +9,29 @@ namespace skinledger {
 
 namespace {
 
-TEST(Banner, IsOneLineWithNameVersionContactAndSite) {
+TEST(Banner, LeavesOutWhatTheBuildDoesNotSet) {
+    struct Case {
+        const char* contact;
+        const char* site;
+        const char* tail; // after the name and version
+    };
+    const Case cases[] = {
+        {"QQ 123456", "https://example.com",
+         " - BUFF/Steam 饰品利润统计 | 联系方式: QQ 123456 | 网站: https://example.com"},
+        {"QQ 123456", "", " - BUFF/Steam 饰品利润统计 | 联系方式: QQ 123456"},
+        {"", "https://example.com", " - BUFF/Steam 饰品利润统计 | 网站: https://example.com"},
+        {"", "", " - BUFF/Steam 饰品利润统计"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(bannerLine(c.contact, c.site),
+                  "skinledger " SKINLEDGER_VERSION + std::string(c.tail))
+            << c.contact << " / " << c.site;
+}
+
+TEST(Banner, PrintsOneLineWithThisBuildsContactAndSite) {
     CapturedStdout captured;
     printBanner();
-    const std::string out = captured.take();
-    EXPECT_TRUE(out.starts_with("skinledger " SKINLEDGER_VERSION " ")) << out;
-    EXPECT_EQ(out.find('\n'), out.size() - 1) << out;
-    EXPECT_NE(out.find(SKINLEDGER_MAKER_CONTACT), std::string::npos) << out;
-    EXPECT_NE(out.find(SKINLEDGER_MAKER_SITE), std::string::npos) << out;
+    EXPECT_EQ(captured.take(), bannerLine(SKINLEDGER_MAKER_CONTACT, SKINLEDGER_MAKER_SITE) + "\n");
 }
 
 } // namespace
