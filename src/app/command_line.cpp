@@ -19,7 +19,8 @@ const char* const usage =
     "选项:\n"
     "  -h, --help, /?      显示本说明\n"
     "  --version           显示程序名称和版本\n"
-    "使用说明: 与程序一起发布的 README.zh-CN.md(源代码中在项目根目录；英文版 README.md)。\n";
+    "使用说明: 压缩包里的 使用说明.txt，内容同 README.zh-CN.md(源代码中在项目根目录；\n"
+    "英文版 README.md)。\n";
 
 bool asksForHelp(const std::string& argument) {
     return argument == "--help" || argument == "-h" || argument == "/?";

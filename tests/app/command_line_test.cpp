@@ -23,7 +23,7 @@ const std::string usage = answer({"--help"}).value().text;
 TEST(CommandLine, UsageNamesWhatTheProgramReadsAndWhereTheGuideIs) {
     EXPECT_TRUE(usage.starts_with("用法: skinledger [--help | --version]\n")) << usage;
     for (const char* named : {"config.txt", "cookies_buff.txt", "cookies_steam.txt", "--help", "-h",
-                              "/?", "--version", "README.zh-CN.md", "README.md"})
+                              "/?", "--version", "使用说明.txt", "README.zh-CN.md", "README.md"})
         EXPECT_NE(usage.find(named), std::string::npos) << named;
     EXPECT_TRUE(usage.ends_with("\n"));
 }
