@@ -68,7 +68,8 @@ TEST(WindowsProgram, StartedInAnEmptyFolderItNamesTheMissingSettingsFile) {
     EXPECT_EQ(child.exitCode, 1);
     const std::vector<std::string> console = lines(child.out);
     ASSERT_EQ(console.size(), 2u) << child.out;
-    EXPECT_TRUE(console[0].starts_with(banner())) << console[0];
+    // scripts/build-windows sets no maker's contact or site: the banner claims none.
+    EXPECT_EQ(console[0], banner());
     EXPECT_EQ(console[1], "解析配置文件出错: Config File \"config.txt\" Not Found in \"[" +
                               quotedPath(windowsPathOf(program.working)) + "]\"");
     // runLog beside the program, named after it as Windows starts it; crash.log where it ran.
