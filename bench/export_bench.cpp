@@ -41,18 +41,17 @@ void writeLibxlsxwriterRow(lxw_worksheet* sheet, std::size_t n) {
 // Tables from which the export stage links the same sales and computes the same cells.
 Tables salesTables(std::size_t sales) {
     Tables tables;
-    tables.buffItems.reserve(sales);
     for (std::size_t n = 0; n < sales; ++n) {
         const SaleCells c = saleCells(n);
         const std::string asset = std::to_string(30000000000 + n);
         const std::string earlier = std::to_string(20000000000 + n);
         const std::string classKey = std::to_string(c.name - sampleItemNames().data()) + ":0";
         tables.buffItems.push_back({asset, c.buffPrice, c.name->chinese, c.tradeTime, c.buffLink});
-        tables.tradedAssets.emplace(asset, earlier);
-        tables.assetClasses.emplace(asset, classKey);
-        tables.classNames.emplace(classKey, c.name->english);
+        setEntry(tables.tradedAssets, asset, earlier);
+        setEntry(tables.assetClasses, asset, classKey);
+        setEntry(tables.classNames, classKey, c.name->english);
         if (c.linked)
-            tables.purchasePrices.emplace(earlier, c.purchasePrice);
+            setEntry(tables.purchasePrices, earlier, c.purchasePrice);
     }
     return tables;
 }

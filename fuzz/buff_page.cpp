@@ -37,7 +37,7 @@ void recordTwice(const BuffRows& rows) {
     Tables tables;
     SalesRead salesRead;
     const OrStop<RecordedRows> first = recordBuffRows(rows, settings, salesRead, tables);
-    const std::vector<BuffItem> appended = tables.buffItems;
+    const BuffItemList appended = tables.buffItems;
     const OrStop<RecordedRows> second = recordBuffRows(rows, settings, salesRead, tables);
     if (stopOf(first) || stopOf(second)) {
         if (stopOf(first) == nullptr || stopOf(second) == nullptr)
@@ -45,7 +45,7 @@ void recordTwice(const BuffRows& rows) {
         return;
     }
     std::int64_t withID = 0;
-    for (const BuffItem& item : appended)
+    for (const BuffItemView item : appended)
         withID += item.assetID.empty() ? 0 : 1;
     const RecordedRows& again = std::get<RecordedRows>(second);
     if (again.ended != std::get<RecordedRows>(first).ended ||

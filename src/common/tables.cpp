@@ -2,32 +2,93 @@
 // the empty key is neither set nor found.
 #include "common/tables.hpp"
 
-#include <utility>
-
 namespace skinledger {
 
-void setEntry(TextTable& table, std::string_view key, std::string value) {
-    if (!key.empty())
-        table.insert_or_assign(std::string(key), std::move(value));
+void BuffItemList::push_back(const BuffItem& item) {
+    sales_.push_back({.texts = texts_.append({item.assetID, item.tradeTime, item.buffLink}),
+                      .assetIDLength = storedLength(item.assetID.size()),
+                      .tradeTimeLength = storedLength(item.tradeTime.size()),
+                      .buffLinkLength = storedLength(item.buffLink.size()),
+                      .marketName = names_.intern(item.marketName),
+                      .buffPrice = item.buffPrice});
+}
+
+BuffItemView BuffItemList::operator[](std::size_t n) const {
+    const Sale& sale = sales_[n];
+    const std::string_view texts = texts_.view(
+        sale.texts, std::size_t{sale.assetIDLength} + sale.tradeTimeLength + sale.buffLinkLength);
+    return {.assetID = texts.substr(0, sale.assetIDLength),
+            .buffPrice = sale.buffPrice,
+            .marketName = names_.text(sale.marketName),
+            .tradeTime = texts.substr(sale.assetIDLength, sale.tradeTimeLength),
+            .buffLink = texts.substr(sale.assetIDLength + sale.tradeTimeLength)};
+}
+
+void BuffItemList::clear() {
+    texts_.clear();
+    names_.clear();
+    sales_.clear();
+}
+
+bool TextTable::operator==(const TextTable& other) const {
+    if (size() != other.size())
+        return false;
+    for (std::uint32_t n = 0; n < size(); ++n) {
+        const std::uint32_t found = other.entries.find(entries.text(n));
+        if (found == TextKeys::absent || other.entries.tail(found) != entries.tail(n))
+            return false;
+    }
+    return true;
+}
+
+void TextTable::Assignment::operator=(std::string_view value) const {
+    setEntry(table, key, value);
+}
+
+void RealTable::clear() {
+    keys.clear();
+    values.clear();
+}
+
+void RealTable::Assignment::operator=(double value) const {
+    setEntry(table, key, value);
+}
+
+void setEntry(TextTable& table, std::string_view key, std::string_view value) {
+    if (key.empty())
+        return;
+    const std::uint32_t found = table.entries.find(key);
+    if (found == TextKeys::absent)
+        table.entries.add(key, value);
+    else
+        table.entries.setTail(found, value);
 }
 
 void setEntry(RealTable& table, std::string_view key, double value) {
-    if (!key.empty())
-        table.insert_or_assign(std::string(key), value);
+    if (key.empty())
+        return;
+    const std::uint32_t found = table.keys.find(key);
+    if (found != TextKeys::absent) {
+        table.values[found] = value;
+        return;
+    }
+    table.values.push_back(value);
+    try {
+        table.keys.add(key);
+    } catch (...) {
+        table.values.pop_back(); // each key's value stays at its number
+        throw;
+    }
 }
 
-std::string valueOrDefault(const TextTable& table, std::string_view key) {
-    if (key.empty())
-        return {};
-    auto found = table.find(key);
-    return found == table.end() ? std::string() : found->second;
+std::string_view valueOrDefault(const TextTable& table, std::string_view key) {
+    const std::uint32_t found = key.empty() ? TextKeys::absent : table.entries.find(key);
+    return found == TextKeys::absent ? std::string_view() : table.entries.tail(found);
 }
 
 double valueOrDefault(const RealTable& table, std::string_view key) {
-    if (key.empty())
-        return 0.0;
-    auto found = table.find(key);
-    return found == table.end() ? 0.0 : found->second;
+    const std::uint32_t found = key.empty() ? TextKeys::absent : table.keys.find(key);
+    return found == TextKeys::absent ? 0.0 : table.values[found];
 }
 
 } // namespace skinledger

@@ -63,6 +63,6 @@ constexpr int buffPageLimit(std::int64_t saleRows) {
     return static_cast<int>((saleRows + buffPageSize - 1) / buffPageSize + 1);
 }
 MaybeStop buffHistory(HttpClient& buffClient, const Settings& settings, const Endpoints& endpoints,
-                      Tables& tables, int pageLimit = buffPageLimit(sheetSaleRows));
+                      Tables& tables, int pageLimit = buffPageLimit(maxSheetRows - 1));
 
 } // namespace skinledger

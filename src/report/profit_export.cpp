@@ -41,8 +41,8 @@ double finiteOrZero(double value) {
     return std::isfinite(value) ? value : 0;
 }
 
-void writeSaleRow(Workbook& book, std::uint32_t row, const BuffItem& sale, const ProfitRow& profit,
-                  double exchangeRate) {
+void writeSaleRow(Workbook& book, std::uint32_t row, const BuffItemView& sale,
+                  const ProfitRow& profit, double exchangeRate) {
     writeText(book, {row, 0}, sale.marketName);
     writeText(book, {row, 1}, profit.englishName);
     writeNumber(book, {row, 2}, profit.purchasePrice);
@@ -100,11 +100,11 @@ void writeRows(std::optional<Workbook>& book, const Tables& tables, double excha
     printLine("buff指定时间内历史总记录数是" + std::to_string(tables.buffItems.size()) +
               "条,无法匹配上的会自动跳过");
     for (std::size_t n = 0; n < tables.buffItems.size(); ++n) {
-        const BuffItem& sale = tables.buffItems[n];
+        const BuffItemView sale = tables.buffItems[n];
         ProfitRow profit = linkSale(sale, tables, exchangeRate);
         if (!profit.linked)
             logEvent(LogLevel::error,
-                     {{"assetID", sale.assetID},
+                     {{"assetID", std::string(sale.assetID)},
                       {"secondAssetID", profit.secondAssetID},
                       {"buffPrice", sale.buffPrice}},
                      "empty buff item");
@@ -175,7 +175,7 @@ std::string workbookFileName(std::string_view nickname, const PointInTime& local
     return name + " " + formatDateTime(localTime, '-') + ".xlsx";
 }
 
-ProfitRow linkSale(const BuffItem& sale, const Tables& tables, double exchangeRate) {
+ProfitRow linkSale(const BuffItemView& sale, const Tables& tables, double exchangeRate) {
     ProfitRow row;
     row.secondAssetID = valueOrDefault(tables.tradedAssets, sale.assetID);
     row.purchasePrice = valueOrDefault(tables.purchasePrices, row.secondAssetID);

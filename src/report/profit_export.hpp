@@ -50,7 +50,7 @@ struct ProfitRow {
     double profit = 0;
     double profitRate = 0;
 };
-ProfitRow linkSale(const BuffItem& sale, const Tables& tables, double exchangeRate);
+ProfitRow linkSale(const BuffItemView& sale, const Tables& tables, double exchangeRate);
 
 // The workbook stage (named "export" by its users; that word is reserved in C++). Its stop is a
 // workbook that could not be made or saved; the run ends at the prompt either way.

@@ -10,14 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "common/sheet_limits.hpp"
 #include "report/byte_buffer.hpp"
 #include "report/chunked_deflate.hpp"
 #include "report/zip_archive.hpp"
 
 namespace skinledger {
 
-inline constexpr std::uint32_t maxSheetRows = 1048576;
-inline constexpr std::uint32_t maxSheetColumns = 16384;
 // The most UTF-16 code units a cell holds; longer texts are cut at a character boundary.
 inline constexpr std::size_t maxCellTextUnits = 32767;
 

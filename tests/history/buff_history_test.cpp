@@ -79,7 +79,7 @@ TEST(BuffPage, RecordsTheWindowAndEndsAtTheFirstOlderSale) {
         ASSERT_EQ(tables.buffItems.size(), c.items.size() + 1) << c.file;
         EXPECT_EQ(tables.buffItems[0].assetID, "earlier") << "records are only appended";
         for (std::size_t i = 0; i < c.items.size(); ++i) {
-            const BuffItem& got = tables.buffItems[i + 1];
+            const BuffItemView got = tables.buffItems[i + 1];
             const BuffItem& want = c.items[i];
             EXPECT_EQ(got.assetID, want.assetID) << c.file << " row " << i;
             EXPECT_EQ(got.buffPrice, want.buffPrice) << c.file << " row " << i;
@@ -389,7 +389,7 @@ struct BuffPages {
                           R"("body":"<div>暂无数据</div>"}]})");
         fake = std::make_unique<FakeSites>(FakeSitesOptions{.scenario = dir.path});
     }
-    MaybeStop read(int pageLimit = buffPageLimit(sheetSaleRows)) {
+    MaybeStop read(int pageLimit = buffPageLimit(maxSheetRows - 1)) {
         HttpClient client = makeClient(fake->clientSettings());
         CapturedStdout captured;
         MaybeStop stop = buffHistory(client, februaryWindow(), fake->endpoints, tables, pageLimit);
@@ -427,8 +427,8 @@ TEST(BuffHistory, ASaleReadAgainOnTheNextPageIsCountedOnce) {
                      page({sale(5), sale(6), olderSale})});
     EXPECT_EQ(pages.read(), std::nullopt);
     std::vector<std::string> ids;
-    for (const BuffItem& item : pages.tables.buffItems)
-        ids.push_back(item.assetID);
+    for (const BuffItemView item : pages.tables.buffItems)
+        ids.emplace_back(item.assetID);
     EXPECT_EQ(ids, (std::vector<std::string>{"1", "2", "3", "4", "5", "6"}));
     const std::string repeatedLine =
         "有1条出售记录在前面的页面已经读到(读取期间有新的出售)，没有重复计入\n";

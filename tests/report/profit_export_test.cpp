@@ -255,10 +255,10 @@ std::string countLine(std::size_t sales) {
 TEST(ExportReport, OneRowPerSaleLinkedOrNot) {
     Tables tables = linkedTables(12.34);
     const std::string nickname = "卖家/a\\b:c";
-    tables.buffItems = {
-        {"B", 100, "AK-47 | 红线", "2023-02-22 12:34:56", "https://buff.example/goods/1"},
-        {"C", 20, "贴纸", "2023-02-21 01:02:03", "https://buff.example/goods/2"},
-    };
+    tables.buffItems.push_back(
+        {"B", 100, "AK-47 | 红线", "2023-02-22 12:34:56", "https://buff.example/goods/1"});
+    tables.buffItems.push_back(
+        {"C", 20, "贴纸", "2023-02-21 01:02:03", "https://buff.example/goods/2"});
     TempDir dir;
     ExportOutcome outcome = runExport(tables, 6.5, dir.path, nickname);
 
@@ -301,7 +301,8 @@ TEST(ExportReport, OneRowPerSaleLinkedOrNot) {
 TEST(ExportReport, SalesPastTheSheetsLastRowAreSaid) {
     // The sheet holds 1,048,575 sales below its header; one more does not fit.
     Tables tables = linkedTables(12.34);
-    tables.buffItems.assign(1048576, BuffItem{"B", 100, "AK-47 | 红线", "2023-02-22 12:34:56", ""});
+    for (std::size_t n = 0; n < 1048576; ++n)
+        tables.buffItems.push_back({"B", 100, "AK-47 | 红线", "2023-02-22 12:34:56", ""});
     TempDir dir;
     ExportOutcome outcome = runExport(tables, 6.5, dir.path);
     ASSERT_EQ(outcome.files.size(), 1u);
