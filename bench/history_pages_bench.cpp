@@ -39,6 +39,15 @@ const std::string& purchaseSample() {
     return page;
 }
 
+// Emptied but kept between pages, as a run keeps its tables from page to page.
+void clearSteamTables(Tables& tables) {
+    tables.tradedAssets.clear();
+    tables.assetClasses.clear();
+    tables.classNames.clear();
+    tables.purchasePrices.clear();
+    tables.purchaseTotal = 0;
+}
+
 void reportPage(benchmark::State& state, const std::string& page) {
     state.counters["page_kb"] = static_cast<double>(page.size()) / 1024;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
@@ -73,8 +82,10 @@ BENCHMARK(BM_BuffPageFloor)->Unit(benchmark::kMicrosecond);
 void BM_TradePage(benchmark::State& state) {
     const std::string& page = tradeSample();
     std::size_t names = 0;
+    // Kept from page to page, as the run keeps them.
+    Tables tables;
     for (auto _ : state) {
-        Tables tables;
+        clearSteamTables(tables);
         recordTradePage(std::get<TradePage>(readTradePage(page)), tables);
         names = tables.classNames.size();
     }
@@ -99,8 +110,9 @@ void BM_PurchasePage(benchmark::State& state) {
     const std::string& page = purchaseSample();
     const Settings settings = benchSettings();
     std::size_t prices = 0;
+    Tables tables;
     for (auto _ : state) {
-        Tables tables;
+        clearSteamTables(tables);
         const OrStop<PurchasePage> read = readPurchasePage(page);
         benchmark::DoNotOptimize(recordPurchases(std::get<PurchasePage>(read), settings, tables));
         prices = tables.purchasePrices.size();

@@ -85,7 +85,10 @@ const char* endOfLastValue(Reading& reading) {
 bool isIntegerLiteral(std::string_view text) {
     if (text.starts_with('-'))
         text.remove_prefix(1);
-    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+    for (char c : text)
+        if (c < '0' || c > '9')
+            return false;
+    return !text.empty();
 }
 
 // An integer literal short enough for any reading and without a leading zero: valid as it stands.
@@ -106,6 +109,20 @@ bool checkString(od::value& value, Reading& reading) {
     }
     std::string_view content;
     return !value.get_string().get(content) || broke(reading);
+}
+
+// A string's content: where it lies when it holds no escape (simdjson's first pass has checked its
+// bytes and its end), else unescaped into the parser's buffer.
+bool stringOf(od::value& value, const Reading& reading, std::string_view& content) {
+    const std::string_view token = value.raw_json_token();
+    if (!reading.escapes || token.find('\\') == std::string_view::npos) {
+        od::raw_json_string raw;
+        if (value.get_raw_json_string().get(raw))
+            return false;
+        content = token.substr(1, token.rfind('"') - 1);
+        return true;
+    }
+    return value.get_string().get(content) == simdjson::SUCCESS;
 }
 
 bool checkNumber(od::value& value, Reading& reading) {
@@ -155,10 +172,9 @@ bool forEachElement(od::value& value, Reading& reading, int depth, Each each) {
     if (value.get_array().get(array))
         return broke(reading);
     for (auto element : array) {
-        od::value item;
-        if (element.get(item))
+        if (element.error())
             return broke(reading);
-        if (!each(item, depth + 1))
+        if (!each(element.value_unsafe(), depth + 1))
             break;
     }
     return !reading.broken;
@@ -171,10 +187,10 @@ template <class Each> bool forEachMember(od::value& value, Reading& reading, int
     if (value.get_object().get(object))
         return broke(reading);
     for (auto member : object) {
-        od::field field;
-        if (std::move(member).get(field))
+        if (member.error())
             return broke(reading);
-        if (!each(field, depth + 1))
+        // Used where it lies: a copy of a field costs more than reading it.
+        if (!each(member.value_unsafe(), depth + 1))
             break;
     }
     return !reading.broken;
@@ -274,7 +290,7 @@ bool readScalar(Place& place, Kind kind, Scalar& read) {
         read.raw = literalOf(value.raw_json_token());
         return value.get_double().get(read.number) == simdjson::SUCCESS;
     case Kind::string:
-        return value.get_string().get(read.content) == simdjson::SUCCESS;
+        return stringOf(value, place.reading, read.content);
     case Kind::boolean:
         return value.get_bool().get(read.truth) == simdjson::SUCCESS;
     case Kind::null: {
