@@ -1,7 +1,8 @@
 // The BUFF sell history page reader: any bytes as a page. A page gives its rows or one stop; the
 // rows end at the first that stops the run; every sale links to the BUFF site and has the time
 // text it was read from. The same rows read again add only the sales without an asset id: the
-// others are counted as read before, never appended twice.
+// others are counted as read before, never appended twice. Each row's queries, answered by
+// walking the row, find what their XPath form finds first.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <string_view>
 #include <unistd.h>
 
+#include "common/html.hpp"
 #include "common/parse_local_time.hpp"
 #include "history/buff_history.hpp"
 
@@ -57,11 +59,43 @@ void recordTwice(const BuffRows& rows) {
             std::abort();
 }
 
+// The row walk that reads the page finds, in every row, what the XPath form of each query finds
+// first.
+void walkAgreesWithXPath(std::string_view text) {
+    struct Query {
+        const char* expr;
+        ElementTest test;
+        const char* inside;
+    };
+    static const Query queries[] = {
+        {"//span[@class=\"textOne\"]", {"span", "class", "textOne"}, nullptr},
+        {"//td[@class=\"c_Gray t_Left\"]", {"td", "class", "c_Gray t_Left"}, nullptr},
+        {"//div[@class=\"name-cont\"]//a", {"div", "class", "name-cont"}, "a"},
+        {"//div[@data-origin=\"selling-history\"]",
+         {"div", "data-origin", "selling-history"},
+         nullptr},
+        {"//span[@data-original-currency=\"CNY\"]",
+         {"span", "data-original-currency", "CNY"},
+         nullptr},
+    };
+    const HtmlDocument document = parseHtml(text);
+    for (xmlNode* row : selectNodes(documentNode(document), "//tbody[@class=\"list_tb_csgo\"]//tr"))
+        for (const Query& query : queries) {
+            const std::vector<xmlNode*> matches = selectNodes(row, query.expr);
+            const xmlNode* walked = query.inside == nullptr
+                                        ? firstElement(row, query.test)
+                                        : firstElementInside(row, query.test, query.inside);
+            if (walked != (matches.empty() ? nullptr : matches.front()))
+                std::abort();
+        }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const Endpoints endpoints = fixedEndpoints();
+    walkAgreesWithXPath(text);
     const OrStop<BuffRows> page = buffPage(text, endpoints);
     if (const Stop* stop = stopOf(page)) {
         if (stop->message.empty() || !stop->endsLine)

@@ -162,6 +162,42 @@ std::vector<xmlNode*> evaluateOnSubtree(Queries& queries, xmlNode* node, const c
     return matches;
 }
 
+bool isNamed(const xmlNode* node, const char* name) {
+    return node->type == XML_ELEMENT_NODE && node->ns == nullptr &&
+           xmlStrEqual(node->name, reinterpret_cast<const xmlChar*>(name));
+}
+
+// The attribute's value equals the text, compared where it lies when it is one text node, as the
+// parser leaves it.
+bool attributeEquals(const xmlNode* node, const char* attr, const char* value) {
+    for (const xmlAttr* at = node->properties; at != nullptr; at = at->next) {
+        if (at->ns != nullptr || !xmlStrEqual(at->name, reinterpret_cast<const xmlChar*>(attr)))
+            continue;
+        const xmlNode* text = at->children;
+        if (text == nullptr)
+            return *value == '\0';
+        if (text->next == nullptr && text->type == XML_TEXT_NODE)
+            return xmlStrEqual(text->content, reinterpret_cast<const xmlChar*>(value));
+        return ownedText(xmlNodeGetContent(reinterpret_cast<const xmlNode*>(at))) == value;
+    }
+    return false;
+}
+
+bool passes(const xmlNode* node, const ElementTest& test) {
+    return isNamed(node, test.name) && attributeEquals(node, test.attr, test.value);
+}
+
+// The node after `node` in document order within the subtree of `root`, going into its children
+// only when `down`.
+xmlNode* nextInSubtree(xmlNode* node, const xmlNode* root, bool down) {
+    if (down && node->type == XML_ELEMENT_NODE && node->children != nullptr)
+        return node->children;
+    for (; node != root; node = node->parent)
+        if (node->next != nullptr)
+            return node->next;
+    return nullptr;
+}
+
 xmlNode* firstMatch(xmlNode* root, const char* expr) {
     const std::vector<xmlNode*> matches = selectNodes(root, expr);
     return matches.empty() ? nullptr : matches.front();
@@ -211,15 +247,47 @@ std::vector<xmlNode*> selectNodes(xmlNode* root, const char* expr) {
 
 std::string getText(xmlNode* root, const char* expr) {
     const xmlNode* match = firstMatch(root, expr);
-    return match == nullptr ? std::string() : std::string(trimWhiteSpace(textContent(match)));
+    return match == nullptr ? std::string() : nodeText(match);
 }
 
 std::optional<std::string> getNodeAttr(xmlNode* root, const char* expr, const char* attr) {
     const xmlNode* match = firstMatch(root, expr);
     if (match == nullptr)
         return std::nullopt;
+    return nodeAttr(match, attr);
+}
+
+xmlNode* firstElement(xmlNode* root, const ElementTest& test) {
+    for (xmlNode* node = root; node != nullptr; node = nextInSubtree(node, root, true))
+        if (passes(node, test))
+            return node;
+    return nullptr;
+}
+
+xmlNode* firstElementInside(xmlNode* root, const ElementTest& outer, const char* name) {
+    for (xmlNode* node = root; node != nullptr;) {
+        if (!passes(node, outer)) {
+            node = nextInSubtree(node, root, true);
+            continue;
+        }
+        // Inside the first such element lies the first match, when any lies inside it: a later
+        // one lies either inside it too or after all of it.
+        for (xmlNode* inner = node->children; inner != nullptr;
+             inner = nextInSubtree(inner, node, true))
+            if (isNamed(inner, name))
+                return inner;
+        node = nextInSubtree(node, root, false);
+    }
+    return nullptr;
+}
+
+std::string nodeText(const xmlNode* node) {
+    return std::string(trimWhiteSpace(textContent(node)));
+}
+
+std::string nodeAttr(const xmlNode* node, const char* attr) {
     // The parser keeps the first of two equal names, so the first hit is the one written first.
-    return ownedText(xmlGetProp(match, reinterpret_cast<const xmlChar*>(attr)));
+    return ownedText(xmlGetProp(node, reinterpret_cast<const xmlChar*>(attr)));
 }
 
 } // namespace skinledger

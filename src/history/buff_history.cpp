@@ -21,23 +21,44 @@ namespace skinledger {
 namespace {
 
 constexpr const char* rowExpr = "//tbody[@class=\"list_tb_csgo\"]//tr";
-constexpr const char* nameExpr = "//span[@class=\"textOne\"]";
-constexpr const char* timeExpr = "//td[@class=\"c_Gray t_Left\"]";
 constexpr const char* endMarker = "暂无数据";
 
-struct AttrQuery {
+// A query asked of every row: its XPath form, which a stop message names, and the same query as
+// the row walk answers it. With `inside`, the element of that name inside one passing the test.
+struct RowQuery {
     const char* expr;
+    ElementTest test;
+    const char* inside = nullptr;
+};
+
+constexpr RowQuery nameQuery = {"//span[@class=\"textOne\"]", {"span", "class", "textOne"}};
+constexpr RowQuery timeQuery = {"//td[@class=\"c_Gray t_Left\"]", {"td", "class", "c_Gray t_Left"}};
+
+struct AttrQuery {
+    RowQuery query;
     const char* attr;
 };
 
 // The link, the asset id and the price text, taken in this order on purpose: the first missing
 // element is the one named in the stop message.
 constexpr AttrQuery attrQueries[] = {
-    {"//div[@class=\"name-cont\"]//a", "href"},
-    {"//div[@data-origin=\"selling-history\"]", "data-assetid"},
-    {"//span[@data-original-currency=\"CNY\"]", "data-price"},
+    {{"//div[@class=\"name-cont\"]//a", {"div", "class", "name-cont"}, "a"}, "href"},
+    {{"//div[@data-origin=\"selling-history\"]", {"div", "data-origin", "selling-history"}},
+     "data-assetid"},
+    {{"//span[@data-original-currency=\"CNY\"]", {"span", "data-original-currency", "CNY"}},
+     "data-price"},
 };
 using RowAttrs = std::array<std::string, std::size(attrQueries)>;
+
+xmlNode* firstMatch(xmlNode* row, const RowQuery& query) {
+    return query.inside == nullptr ? firstElement(row, query.test)
+                                   : firstElementInside(row, query.test, query.inside);
+}
+
+std::string textOf(xmlNode* row, const RowQuery& query) {
+    const xmlNode* match = firstMatch(row, query);
+    return match == nullptr ? std::string() : nodeText(match);
+}
 
 // Neither sales nor the end marker: a sign-in page, an error page or a changed site. Going on would
 // ask for the next page for ever, or report a partial history as if it were complete.
@@ -51,22 +72,22 @@ OrStop<RowAttrs> rowAttrs(xmlNode* row) {
     RowAttrs values;
     for (std::size_t i = 0; i < values.size(); ++i) {
         const AttrQuery& query = attrQueries[i];
-        std::optional<std::string> value = getNodeAttr(row, query.expr, query.attr);
-        if (!value)
+        const xmlNode* match = firstMatch(row, query.query);
+        if (match == nullptr)
             return Stop{.message = std::string("获取不到相关信息 请联系开发人员 expr:") +
-                                   query.expr + " attr:" + query.attr};
-        values[i] = std::move(*value);
+                                   query.query.expr + " attr:" + query.attr};
+        values[i] = nodeAttr(match, query.attr);
     }
     return values;
 }
 
 OrStop<BuffRow> readRow(xmlNode* row, const Endpoints& endpoints) {
-    std::string name = getText(row, nameExpr);
+    std::string name = textOf(row, nameQuery);
     OrStop<RowAttrs> attrs = rowAttrs(row);
     if (const Stop* stop = stopOf(attrs))
         return *stop;
     auto& [link, assetID, priceText] = std::get<RowAttrs>(attrs);
-    std::string timeText = getText(row, timeExpr);
+    std::string timeText = textOf(row, timeQuery);
     const bool skipped = link.empty() || priceText.empty() || timeText.empty();
     BuffRow read{.item =
                      BuffItem{

@@ -132,6 +132,45 @@ TEST(Html, ReadsAttributesByExactName) {
         EXPECT_EQ(getNodeAttr(documentNode(document), c.expr, c.attr), c.value) << c.expr;
 }
 
+// The row walk finds what the XPath form of its query finds first, on rows shaped to tell them
+// apart: the row itself matching, nested and later matches, values split by an entity, an
+// attribute in another letter case, a matching element with nothing inside it.
+TEST(Html, WalksARowToTheFirstMatchOfItsQuery) {
+    struct Case {
+        const char* expr;
+        ElementTest test;
+        const char* inside; // the element of this name inside one passing the test
+    };
+    const Case cases[] = {
+        {"//span[@class=\"textOne\"]", {"span", "class", "textOne"}, nullptr},
+        {"//td[@class=\"c_Gray t_Left\"]", {"td", "class", "c_Gray t_Left"}, nullptr},
+        {"//tr[@class=\"row\"]", {"tr", "class", "row"}, nullptr},
+        {"//div[@data-origin=\"a&b\"]", {"div", "data-origin", "a&b"}, nullptr},
+        {"//div[@class=\"\"]", {"div", "class", ""}, nullptr},
+        {"//div[@class=\"name-cont\"]//a", {"div", "class", "name-cont"}, "a"},
+        {"//tr[@class=\"row\"]//a", {"tr", "class", "row"}, "a"},
+        {"//div[@class=\"none\"]//a", {"div", "class", "none"}, "a"},
+    };
+    const char* const rows = R"(<table><tbody>
+<tr class="row" id="r1"><td class="c_Gray t_Left">t1</td><td class="c_Gray t_Left">t2</td>
+  <td><div class="name-cont"></div><div class="name-cont"><b><a href="1">a1</a></b>
+  <div class="name-cont"><a href="2">a2</a></div></div><a href="3">a3</a>
+  <span CLASS="textOne">s1</span><span class="textOne">s2</span></td></tr>
+<tr id="r2"><td><div data-origin="a&amp;b" class>d1</div><div class="" id="e">d2</div>
+  <div class="name-cont"><span class="textOne">n<a>a4</a></span></div></td></tr>
+<tr id="r3"><td class="c_Gray  t_Left">x</td><td><div class="none"><p>p</p></div></td></tr>
+</tbody></table>)";
+    const HtmlDocument document = parseHtml(rows);
+    for (xmlNode* row : selectNodes(documentNode(document), "//tr"))
+        for (const Case& c : cases) {
+            const std::vector<xmlNode*> matches = selectNodes(row, c.expr);
+            const xmlNode* walked = c.inside == nullptr ? firstElement(row, c.test)
+                                                        : firstElementInside(row, c.test, c.inside);
+            EXPECT_EQ(walked, matches.empty() ? nullptr : matches.front())
+                << c.expr << " in row " << nodeAttr(row, "id");
+        }
+}
+
 TEST(Html, AcceptsAnyText) {
     const char* const texts[] = {"", "   ", "\xFF\xFE\x00garbage", "{\"data\":1}", "<td><td><tr>"};
     for (const char* text : texts) {
