@@ -50,9 +50,23 @@ void appendEscapedAscii(std::string& out, unsigned char byte) {
     out += static_cast<char>(byte);
 }
 
+// Printable ASCII other than the quote and the backslash: written as it is.
+bool isPlain(char c) {
+    return c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
+}
+
 void appendText(std::string& out, std::string_view text) {
     out += '"';
     for (std::size_t at = 0; at < text.size();) {
+        // Runs of plain characters, most of every line, are appended whole.
+        std::size_t plain = at;
+        while (plain < text.size() && isPlain(text[plain]))
+            ++plain;
+        if (plain > at) {
+            out.append(text.substr(at, plain - at));
+            at = plain;
+            continue;
+        }
         const Utf8Character character = decodeUtf8(text, at);
         if (character.length == 0)
             out += "\\ufffd";
@@ -93,7 +107,9 @@ void appendMember(std::string& out, std::string_view name) {
 
 std::string encodeEvent(LogLevel level, const std::vector<LogField>& fields,
                         const PointInTime& time, std::string_view message) {
-    std::string line = "{\"level\":";
+    std::string line;
+    line.reserve(256);
+    line += "{\"level\":";
     appendText(line, level == LogLevel::info ? "info" : "error");
     for (const LogField& field : fields) {
         appendMember(line, field.name);

@@ -3,7 +3,7 @@
 #include "common/point_in_time.hpp"
 
 #include <chrono>
-#include <cstdio>
+#include <utility>
 
 #include "platform/platform.hpp"
 
@@ -18,22 +18,38 @@ chrono::year_month_day civilDate(std::int64_t year, int month, int day) {
             chrono::day{static_cast<unsigned>(day)}};
 }
 
-// The year as four digits at least, with a sign only when before year 0.
-std::string formatYear(std::int64_t year) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, year < 0 ? "-%04lld" : "%04lld",
-                  static_cast<long long>(year < 0 ? -year : year));
-    return buffer;
+// Appends the number, not negative, as at least `width` digits.
+void appendDigits(std::string& out, std::int64_t number, std::size_t width) {
+    char digits[24];
+    std::size_t count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + number % 10);
+        number /= 10;
+    } while (number > 0);
+    if (count < width)
+        out.append(width - count, '0');
+    while (count > 0)
+        out += digits[--count];
 }
 
 std::string formatWithSeparators(const PointInTime& time, char dateTimeSeparator,
                                  char timeSeparator) {
     const CivilTime civil = civilTime(time);
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "-%02d-%02d%c%02d%c%02d%c%02d", civil.month, civil.day,
-                  dateTimeSeparator, civil.hour, timeSeparator, civil.minute, timeSeparator,
-                  civil.second);
-    return formatYear(civil.year) + buffer;
+    std::string text;
+    // The year as four digits at least, with a sign only when before year 0.
+    if (civil.year < 0)
+        text += '-';
+    appendDigits(text, civil.year < 0 ? -static_cast<std::int64_t>(civil.year) : civil.year, 4);
+    const std::pair<char, int> parts[] = {{'-', civil.month},
+                                          {'-', civil.day},
+                                          {dateTimeSeparator, civil.hour},
+                                          {timeSeparator, civil.minute},
+                                          {timeSeparator, civil.second}};
+    for (const auto& [separator, number] : parts) {
+        text += separator;
+        appendDigits(text, number, 2);
+    }
+    return text;
 }
 
 } // namespace
@@ -73,12 +89,14 @@ std::string formatIsoTime(const PointInTime& time) {
     std::string text = formatWithSeparators(time, 'T', ':');
     if (time.offsetSeconds == 0)
         return text + "Z";
-    const std::int32_t magnitude =
-        time.offsetSeconds < 0 ? -time.offsetSeconds : time.offsetSeconds;
-    char offset[16];
-    std::snprintf(offset, sizeof offset, "%c%02d:%02d", time.offsetSeconds < 0 ? '-' : '+',
-                  magnitude / 3600, magnitude / 60 % 60);
-    return text + offset;
+    const std::int64_t magnitude = time.offsetSeconds < 0
+                                       ? -static_cast<std::int64_t>(time.offsetSeconds)
+                                       : time.offsetSeconds;
+    text += time.offsetSeconds < 0 ? '-' : '+';
+    appendDigits(text, magnitude / 3600, 2);
+    text += ':';
+    appendDigits(text, magnitude / 60 % 60, 2);
+    return text;
 }
 
 std::string formatDateTime(const PointInTime& time, char timeSeparator) {
