@@ -79,7 +79,11 @@ void walkAgreesWithXPath(std::string_view text) {
          nullptr},
     };
     const HtmlDocument document = parseHtml(text);
-    for (xmlNode* row : selectNodes(documentNode(document), "//tbody[@class=\"list_tb_csgo\"]//tr"))
+    const std::vector<xmlNode*> rows =
+        selectNodes(documentNode(document), "//tbody[@class=\"list_tb_csgo\"]//tr");
+    if (elementsInside(documentNode(document), {"tbody", "class", "list_tb_csgo"}, "tr") != rows)
+        std::abort();
+    for (xmlNode* row : rows)
         for (const Query& query : queries) {
             const std::vector<xmlNode*> matches = selectNodes(row, query.expr);
             const xmlNode* walked = query.inside == nullptr

@@ -190,7 +190,7 @@ bool passes(const xmlNode* node, const ElementTest& test) {
 // The node after `node` in document order within the subtree of `root`, going into its children
 // only when `down`.
 xmlNode* nextInSubtree(xmlNode* node, const xmlNode* root, bool down) {
-    if (down && node->type == XML_ELEMENT_NODE && node->children != nullptr)
+    if (down && (node->type == XML_ELEMENT_NODE || isDocument(node)) && node->children != nullptr)
         return node->children;
     for (; node != root; node = node->parent)
         if (node->next != nullptr)
@@ -264,21 +264,41 @@ xmlNode* firstElement(xmlNode* root, const ElementTest& test) {
     return nullptr;
 }
 
-xmlNode* firstElementInside(xmlNode* root, const ElementTest& outer, const char* name) {
+// Hands each element of the name inside one passing the test to `take`, in document order and
+// each once, until it returns true; returns whether it did. Everything inside an element that
+// passes lies inside it, whatever passes further in, so each such subtree is walked once.
+template <class Take>
+bool forEachInside(xmlNode* root, const ElementTest& outer, const char* name, Take take) {
     for (xmlNode* node = root; node != nullptr;) {
         if (!passes(node, outer)) {
             node = nextInSubtree(node, root, true);
             continue;
         }
-        // Inside the first such element lies the first match, when any lies inside it: a later
-        // one lies either inside it too or after all of it.
         for (xmlNode* inner = node->children; inner != nullptr;
              inner = nextInSubtree(inner, node, true))
-            if (isNamed(inner, name))
-                return inner;
+            if (isNamed(inner, name) && take(inner))
+                return true;
         node = nextInSubtree(node, root, false);
     }
-    return nullptr;
+    return false;
+}
+
+xmlNode* firstElementInside(xmlNode* root, const ElementTest& outer, const char* name) {
+    xmlNode* first = nullptr;
+    forEachInside(root, outer, name, [&](xmlNode* match) {
+        first = match;
+        return true;
+    });
+    return first;
+}
+
+std::vector<xmlNode*> elementsInside(xmlNode* root, const ElementTest& outer, const char* name) {
+    std::vector<xmlNode*> matches;
+    forEachInside(root, outer, name, [&](xmlNode* match) {
+        matches.push_back(match);
+        return false;
+    });
+    return matches;
 }
 
 std::string nodeText(const xmlNode* node) {

@@ -45,6 +45,9 @@ xmlNode* firstElement(xmlNode* root, const ElementTest& test);
 // The first element of the name in document order that lies inside one passing the test: the
 // first match of "//outer//name".
 xmlNode* firstElementInside(xmlNode* root, const ElementTest& outer, const char* name);
+// Every element of the name that lies inside one passing the test, in document order and each
+// once: the matches of "//outer//name".
+std::vector<xmlNode*> elementsInside(xmlNode* root, const ElementTest& outer, const char* name);
 // A node's text as getText takes it, and its attribute as getNodeAttr does.
 std::string nodeText(const xmlNode* node);
 std::string nodeAttr(const xmlNode* node, const char* attr);

@@ -20,7 +20,8 @@ namespace skinledger {
 
 namespace {
 
-constexpr const char* rowExpr = "//tbody[@class=\"list_tb_csgo\"]//tr";
+// The rows: "//tbody[@class=\"list_tb_csgo\"]//tr".
+constexpr ElementTest rowTable = {"tbody", "class", "list_tb_csgo"};
 constexpr const char* endMarker = "暂无数据";
 
 // A query asked of every row: its XPath form, which a stop message names, and the same query as
@@ -174,7 +175,7 @@ std::string buffPageUrl(const Endpoints& endpoints, int pageNumber) {
 
 OrStop<BuffRows> buffPage(std::string_view pageText, const Endpoints& endpoints) {
     HtmlDocument document = parseHtml(pageText);
-    const std::vector<xmlNode*> rows = selectNodes(documentNode(document), rowExpr);
+    const std::vector<xmlNode*> rows = elementsInside(documentNode(document), rowTable, "tr");
     if (rows.empty())
         return notSellHistoryPage();
     BuffRows read;

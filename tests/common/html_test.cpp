@@ -161,6 +161,12 @@ TEST(Html, WalksARowToTheFirstMatchOfItsQuery) {
 <tr id="r3"><td class="c_Gray  t_Left">x</td><td><div class="none"><p>p</p></div></td></tr>
 </tbody></table>)";
     const HtmlDocument document = parseHtml(rows);
+    // Nested tables: each row once, in document order.
+    const HtmlDocument nested = parseHtml("<table class=t><tr id=a><td><table class=t><tr id=b>"
+                                          "</tr></table></td></tr><tr id=c></tr></table><tr>");
+    for (const HtmlDocument* page : {&document, &nested})
+        EXPECT_EQ(elementsInside(documentNode(*page), {"table", "class", "t"}, "tr"),
+                  selectNodes(documentNode(*page), "//table[@class=\"t\"]//tr"));
     for (xmlNode* row : selectNodes(documentNode(document), "//tr"))
         for (const Case& c : cases) {
             const std::vector<xmlNode*> matches = selectNodes(row, c.expr);
