@@ -41,6 +41,7 @@ struct CurlSlist {
 
 // What one request hop brought back.
 struct HopResult {
+    void* curl = nullptr; // the handle, asked for the body's announced length
     std::string body;
     std::vector<std::string> setCookies;
     std::string error; // empty when a response arrived whole
@@ -72,6 +73,15 @@ size_t collectBody(char* data, size_t size, size_t count, void* userData) {
         hop.tooLarge = true;
         return 0;
     }
+    // A body of page size that announces its length gets its room at once rather than by
+    // doubling, each doubling copying what came before; a length announced is not trusted beyond.
+    constexpr curl_off_t pageSize = 1 << 20;
+    curl_off_t announced = 0;
+    if (hop.body.empty() &&
+        curl_easy_getinfo(static_cast<CURL*>(hop.curl), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T,
+                          &announced) == CURLE_OK &&
+        announced > 0)
+        hop.body.reserve(static_cast<std::size_t>(std::min(announced, pageSize)));
     hop.body.append(data, length);
     return length;
 }
@@ -127,7 +137,7 @@ std::string proxyFor(const HttpClient& client, const std::string& url) {
 HopResult requestOnce(HttpClient& client, const std::string& url, const HeaderSet& headers,
                       std::chrono::milliseconds remaining) {
     CURL* curl = curlOf(client);
-    HopResult hop;
+    HopResult hop{.curl = curl};
     CurlSlist lines;
     buildHeaderLines(lines, headers, cookieHeader(client.jar, url, platform::now().seconds));
     std::string proxy = proxyFor(client, url);
