@@ -189,14 +189,14 @@ OrStop<TradePage> readTradePage(std::string_view body) {
     return std::move(answer.page);
 }
 
-void recordTradePage(TradePage page, Tables& tables) {
-    for (GivenAsset& asset : page.givenAssets) {
+void recordTradePage(const TradePage& page, Tables& tables) {
+    for (const GivenAsset& asset : page.givenAssets) {
         setEntry(tables.tradedAssets, asset.newID, asset.earlierID);
         setEntry(tables.assetClasses, asset.newID, asset.classKey);
-        setEntry(tables.assetClasses, asset.earlierID, std::move(asset.classKey));
+        setEntry(tables.assetClasses, asset.earlierID, asset.classKey);
     }
-    for (ClassName& name : page.classNames)
-        tables.classNames.insert_or_assign(std::move(name.classKey), std::move(name.marketName));
+    for (const ClassName& name : page.classNames)
+        tables.classNames[name.classKey] = name.marketName;
 }
 
 TradeStep tradeStep(const TradePage& page, const TradeCursor& sent) {
@@ -225,18 +225,16 @@ MaybeStop tradeHistory(HttpClient& steamClient, const Settings& settings,
             askTradePage(steamClient, tradeHistoryUrl(endpoints, cursor, apiKey), apiKey, cursor);
         if (const Stop* stop = stopOf(answer))
             return *stop;
-        auto& [page, step] = std::get<TradeAnswer>(answer);
-        const std::int64_t totalTrades = page.totalTrades;
-        const bool more = page.more;
-        if (step != TradeStep::historyEnds)
-            cursor = *page.lastTrade;
-        recordTradePage(std::move(page), tables);
-        logEvent(
-            LogLevel::info,
-            {{"pageNum", std::int64_t{pageNumber}}, {"totalTrades", totalTrades}, {"more", more}},
-            "steam api");
+        const auto& [page, step] = std::get<TradeAnswer>(answer);
+        recordTradePage(page, tables);
+        logEvent(LogLevel::info,
+                 {{"pageNum", std::int64_t{pageNumber}},
+                  {"totalTrades", page.totalTrades},
+                  {"more", page.more}},
+                 "steam api");
         if (step == TradeStep::historyEnds)
             return std::nullopt;
+        cursor = *page.lastTrade;
     }
 }
 

@@ -52,9 +52,8 @@ std::string tradeHistoryUrl(const Endpoints& endpoints, const TradeCursor& curso
 // One answer of the trade history method. An answer that is not whole JSON, or holds no
 // "response" object, is a stop: taken for an empty page it would end the history early.
 OrStop<TradePage> readTradePage(std::string_view body);
-// The page's given assets and class names, written to the tables in page order; their texts are
-// moved there.
-void recordTradePage(TradePage page, Tables& tables);
+// The page's given assets and class names, written to the tables in page order.
+void recordTradePage(const TradePage& page, Tables& tables);
 // What an answer to the request made at a cursor means for paging.
 enum class TradeStep {
     readOn,      // the next request starts at the page's last trade
