@@ -1,6 +1,7 @@
 // The streaming compressors that could write the million-sale workbook's two large parts, the
 // sheet and the shared strings, fed in 1 MiB chunks as the writer produces them: zlib in chunks on
-// worker threads the pigz way (what the program uses), zlib as one stream on one thread, ISA-L's
+// worker threads the pigz way, at plain levels and at level 6 with the workbook's match limits
+// (what the program uses), zlib as one stream on one thread, ISA-L's
 // igzip at its levels, and, for reference, libdeflate over each whole part, which cannot end a
 // chunk without ending the stream. Wall and CPU time and compressed size; the parts are made once,
 // before any clock, by unzipping the writer's own workbook.
@@ -74,14 +75,15 @@ const std::vector<std::string>& sampleParts() {
     return parts;
 }
 
-std::uint64_t chunkedZlib(const std::string& part, int level, unsigned threads) {
+std::uint64_t chunkedZlib(const std::string& part, int level, unsigned threads,
+                          MatchLimits limits = {}) {
     std::uint64_t written = 0;
     ChunkedDeflate deflate(
         [&written](std::string_view bytes) {
             written += bytes.size();
             return std::string();
         },
-        level, threads);
+        level, threads, limits);
     for (std::size_t at = 0; at < part.size(); at += chunk)
         deflate.add(ByteBuffer(std::string_view(part).substr(at, chunk)));
     return deflate.finish({}).compressedSize;
@@ -165,6 +167,14 @@ void zlibChunked(benchmark::State& state) {
     measure(state, [&](const std::string& part) { return chunkedZlib(part, level, threads); });
 }
 
+// Level 6 with the workbook's match limits, as the program compresses.
+void zlibChunkedTuned(benchmark::State& state) {
+    const auto threads = static_cast<unsigned>(state.range(0));
+    measure(state, [&](const std::string& part) {
+        return chunkedZlib(part, 6, threads, workbookMatchLimits);
+    });
+}
+
 void zlibOneStream(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
     measure(state, [&](const std::string& part) { return streamZlib(part, level); });
@@ -182,6 +192,11 @@ void libdeflateWhole(benchmark::State& state) {
 
 BENCHMARK(zlibChunked)
     ->ArgsProduct({{1, 5, 6}, {1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(zlibChunkedTuned)
+    ->DenseRange(1, 2)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();

@@ -76,12 +76,16 @@ void compressInto(Stream& stream, std::string_view input, bool last, ByteBuffer&
     }
 }
 
-void compressJob(std::unique_ptr<Stream>& stream, int level, const ChunkJob& job,
-                 ChunkResult& result) {
+void compressJob(std::unique_ptr<Stream>& stream, int level, const MatchLimits& limits,
+                 const ChunkJob& job, ChunkResult& result) {
     try {
         if (!stream)
             stream = std::make_unique<Stream>(level);
+        // A reset brings back the level's limits.
         deflateReset(&stream->z);
+        if (limits.maxChain != 0)
+            deflateTune(&stream->z, limits.goodLength, limits.maxLazy, limits.niceLength,
+                        limits.maxChain);
         if (!job.dictionary.empty())
             deflateSetDictionary(&stream->z, reinterpret_cast<const Bytef*>(job.dictionary.data()),
                                  static_cast<uInt>(job.dictionary.size()));
@@ -110,8 +114,9 @@ ByteBuffer deflateBytes(std::string_view bytes, int level, bool last) {
     return out;
 }
 
-ChunkedDeflate::ChunkedDeflate(ByteSink sink, int level, unsigned threads)
-    : sink_(std::move(sink)), level_(level), maxInFlight_(4 * std::size_t{threads} + 2) {
+ChunkedDeflate::ChunkedDeflate(ByteSink sink, int level, unsigned threads, MatchLimits limits)
+    : sink_(std::move(sink)), level_(level), limits_(limits),
+      maxInFlight_(4 * std::size_t{threads} + 2) {
     for (unsigned i = 0; i < threads; ++i)
         threads_.emplace_back([this] { work(); });
 }
@@ -179,7 +184,7 @@ void ChunkedDeflate::work() {
         lock.unlock();
         ChunkResult result;
         if (!failed)
-            compressJob(stream, level_, job, result);
+            compressJob(stream, level_, limits_, job, result);
         result.input = std::move(job.input);
         lock.lock();
         done_.emplace(job.sequence, std::move(result));

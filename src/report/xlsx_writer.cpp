@@ -228,7 +228,15 @@ std::uint32_t addEntry(SharedStrings& strings, std::string_view content, std::ui
     return index;
 }
 
-std::uint32_t sharedStringIndex(SharedStrings& strings, std::string_view text) {
+// A text as the table looks it up: its escaped content and that content's hash.
+struct StringKey {
+    std::string_view content;
+    std::uint32_t hash = 0;
+};
+
+// The key's slot is fetched ahead: in a table of millions of texts it is seldom cached, and the
+// cell's start is written while it comes.
+StringKey stringKey(SharedStrings& strings, std::string_view text) {
     std::string_view content = text;
     if (!storedAsIs(text)) {
         strings.scratch.truncate(0);
@@ -236,13 +244,18 @@ std::uint32_t sharedStringIndex(SharedStrings& strings, std::string_view text) {
         content = strings.scratch.view();
     }
     const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>{}(content));
+    __builtin_prefetch(&strings.slots[hash & (strings.slots.size() - 1)]);
+    return {content, hash};
+}
+
+std::uint32_t sharedStringIndex(SharedStrings& strings, StringKey key) {
     const std::size_t mask = strings.slots.size() - 1;
-    for (std::size_t at = hash & mask; strings.slots[at].entry != 0; at = (at + 1) & mask) {
+    for (std::size_t at = key.hash & mask; strings.slots[at].entry != 0; at = (at + 1) & mask) {
         const SharedStrings::Slot slot = strings.slots[at];
-        if (slot.hash == hash && entryContent(strings, slot.entry - 1) == content)
+        if (slot.hash == key.hash && entryContent(strings, slot.entry - 1) == key.content)
             return slot.entry - 1;
     }
-    return addEntry(strings, content, hash);
+    return addEntry(strings, key.content, key.hash);
 }
 
 // --- cells ----------------------------------------------------------------------------------
@@ -256,10 +269,12 @@ bool inside(const SheetRange& range, CellRef cell) {
            cell.column >= range.first.column && cell.column <= range.last.column;
 }
 
-// Writes `<c r="..."` after opening the cell's row, or refuses the cell.
-bool startCell(Workbook& book, CellRef cell) {
-    if (!inside(book.range, cell) || before(cell, book.next))
-        return false;
+bool accepts(const Workbook& book, CellRef cell) {
+    return inside(book.range, cell) && !before(cell, book.next);
+}
+
+// Writes `<c r="..."`, after opening the cell's row.
+void startCell(Workbook& book, CellRef cell) {
     if (!book.rowOpen || cell.row != book.next.row) {
         if (book.rowOpen)
             book.sheet.append("</row>");
@@ -271,7 +286,6 @@ bool startCell(Workbook& book, CellRef cell) {
     book.sheet.append("<c r=\"");
     appendCellName(book.sheet, cell);
     book.sheet.append('"');
-    return true;
 }
 
 void endCell(Workbook& book, CellRef cell) {
@@ -372,8 +386,8 @@ Workbook newWorkbook(ByteSink sink, SheetRange range, const WorkbookOptions& opt
         keepFirst(book.failure, writeZipEntry(book.zip, name, part.view()));
     }
     keepFirst(book.failure, beginStreamedEntry(book.zip, "xl/worksheets/sheet1.xml"));
-    book.sheetDeflate =
-        std::make_unique<ChunkedDeflate>(std::move(sink), options.level, options.threads);
+    book.sheetDeflate = std::make_unique<ChunkedDeflate>(std::move(sink), options.level,
+                                                         options.threads, options.limits);
     book.sheet.append(xmlDeclaration);
     book.sheet.append(sheetStart);
     appendDimension(book.sheet, range);
@@ -382,16 +396,18 @@ Workbook newWorkbook(ByteSink sink, SheetRange range, const WorkbookOptions& opt
 
     SharedStrings& strings = book.strings;
     strings.compressed = std::make_unique<std::vector<ByteBuffer>>();
-    strings.deflate =
-        std::make_unique<ChunkedDeflate>(toBuffers(*strings.compressed), options.level, 1);
+    strings.deflate = std::make_unique<ChunkedDeflate>(toBuffers(*strings.compressed),
+                                                       options.level, 1, options.limits);
     growSlots(strings);
     return book;
 }
 
 bool writeText(Workbook& book, CellRef cell, std::string_view text) {
-    if (!startCell(book, cell))
+    if (!accepts(book, cell))
         return false;
-    const std::uint32_t index = sharedStringIndex(book.strings, text);
+    const StringKey key = stringKey(book.strings, text);
+    startCell(book, cell);
+    const std::uint32_t index = sharedStringIndex(book.strings, key);
     handOverItems(book.strings, book.options.chunk);
     ++book.strings.references;
     book.sheet.append(" t=\"s\"><v>");
@@ -402,8 +418,9 @@ bool writeText(Workbook& book, CellRef cell, std::string_view text) {
 
 bool writeNumber(Workbook& book, CellRef cell, double value) {
     assert(std::isfinite(value));
-    if (!startCell(book, cell))
+    if (!accepts(book, cell))
         return false;
+    startCell(book, cell);
     book.sheet.append("><v>");
     char* at = book.sheet.tail(maxPlainNumeralLength);
     book.sheet.commit(static_cast<std::size_t>(writeShortestPlain(at, value) - at));

@@ -33,9 +33,10 @@ struct SheetRange {
 };
 
 struct WorkbookOptions {
-    int level = 6;                // zlib's level for every part
-    unsigned threads = 2;         // workers compressing the sheet
-    std::size_t chunk = 1u << 20; // bytes of a part handed to its compressor at a time
+    int level = 6;                            // zlib's level for every part
+    MatchLimits limits = workbookMatchLimits; // for the sheet and the shared strings
+    unsigned threads = 2;                     // workers compressing the sheet
+    std::size_t chunk = 1u << 20;             // bytes of a part handed to its compressor at a time
     std::uint64_t zip64From = 0xFFFFFFFF;
 };
 
