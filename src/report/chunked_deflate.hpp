@@ -33,8 +33,8 @@ struct MatchLimits {
     int maxChain = 0;   // hash chain entries looked at, at most
 };
 // The workbook's: lazy matching as at level 6 with a longer lazy match and a shorter chain.
-// Measured on the million-sale profit sheet: 40 % less time than level 6 and 0.2 % smaller; the
-// rows repeat themselves so closely that the longer chains find nothing better.
+// Measured on the million-sale profit workbook's two large parts: 43 % less time than level 6 and
+// 1.4 % smaller; the rows repeat one another so closely that longer chains find nothing better.
 inline constexpr MatchLimits workbookMatchLimits{8, 64, 128, 24};
 
 struct DeflateTotals {
