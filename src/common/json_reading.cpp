@@ -95,7 +95,7 @@ bool isIntegerLiteral(std::string_view text) {
 bool isPlainInteger(std::string_view literal) {
     if (literal.starts_with('-'))
         literal.remove_prefix(1);
-    return isIntegerLiteral(literal) && literal.size() <= 18 &&
+    return !literal.starts_with('-') && isIntegerLiteral(literal) && literal.size() <= 18 &&
            (literal[0] != '0' || literal.size() == 1);
 }
 

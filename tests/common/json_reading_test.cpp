@@ -278,6 +278,7 @@ TEST(JsonReading, TellsWhetherTheTextWasOneWholeValue) {
         {"[1 2]", false},
         {R"({"a" 1})", false},
         {"[01]", false},
+        {"[--22]", false},  // one minus sign at most
         {"[1e400]", false}, // beyond a real: read as missing
         {"[tru]", false},
         {"{\"a\":\"\xFF\"}", false},
