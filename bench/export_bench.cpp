@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <utility>
 #include <xlsxwriter.h>
 
 #include "common/settings.hpp"
@@ -45,10 +46,14 @@ Tables salesTables(std::size_t sales) {
         const SaleCells c = saleCells(n);
         const std::string asset = std::to_string(30000000000 + n);
         const std::string earlier = std::to_string(20000000000 + n);
-        const std::string classKey = std::to_string(c.name - sampleItemNames().data()) + ":0";
+        // Shaped as Steam's "classid:instanceid", ten and nine digits.
+        const std::string classKey =
+            std::to_string(3000000000 + (c.name - sampleItemNames().data())) + ":188530139";
         tables.buffItems.push_back({asset, c.buffPrice, c.name->chinese, c.tradeTime, c.buffLink});
         setEntry(tables.tradedAssets, asset, earlier);
+        // A trade records the class under both ids of the asset.
         setEntry(tables.assetClasses, asset, classKey);
+        setEntry(tables.assetClasses, earlier, classKey);
         setEntry(tables.classNames, classKey, c.name->english);
         if (c.linked)
             setEntry(tables.purchasePrices, earlier, c.purchasePrice);
@@ -56,12 +61,16 @@ Tables salesTables(std::size_t sales) {
     return tables;
 }
 
-// Runs one export per iteration and reports the file size and the peak of the last one.
-template <class Export> void measure(benchmark::State& state, Export exportSales) {
+// Runs one export per iteration and reports the file size and the peak of the last one. What
+// an export needs made first is made before the clock and the peak start.
+template <class Export, class Prepare = void (*)(std::size_t)>
+void measure(
+    benchmark::State& state, Export exportSales, Prepare prepare = [](std::size_t) {}) {
     const auto sales = static_cast<std::size_t>(state.range(0));
     double peak = 0, before = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        prepare(sales);
         clearOutput();
         resetPeak();
         before = residentMegabytes();
@@ -101,15 +110,19 @@ void libxlsxwriter(benchmark::State& state) {
 }
 
 // The whole stage from the tables: linking, the arithmetic and the writer. The tables are built
-// before the clock and the peak start, but stay resident, so its peak includes them.
+// before the clock and the peak start, as the history stages leave them, and handed over to the
+// stage as a run does; its peak includes them.
 void exportStage(benchmark::State& state) {
-    const Tables tables = salesTables(static_cast<std::size_t>(state.range(0)));
+    Tables tables;
     Settings settings;
     settings.exchangeRate = sampleExchangeRate;
-    measure(state, [&](std::size_t) {
-        if (exportReport(tables, "bench", settings, outputDirectory()))
-            std::abort();
-    });
+    measure(
+        state,
+        [&](std::size_t) {
+            if (exportReport(std::move(tables), "bench", settings, outputDirectory()))
+                std::abort();
+        },
+        [&](std::size_t sales) { tables = salesTables(sales); });
 }
 
 BENCHMARK(ourWriter)

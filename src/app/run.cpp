@@ -1,6 +1,8 @@
 // The run sequence: start-up, banner, settings, then every stage in its fixed order.
 #include "app/run.hpp"
 
+#include <utility>
+
 #include "app/banner.hpp"
 #include "app/command_line.hpp"
 #include "app/crash_report.hpp"
@@ -73,7 +75,8 @@ MaybeStop runStages(const RunConfig& config, Sessions& sessions, Tables& tables)
     if (MaybeStop stop = steamHistory(sessions.steamClient, settings, endpoints,
                                       std::get<std::string>(apiKey), tables))
         return stop;
-    return exportReport(tables, std::get<std::string>(nickname), settings, workingDirectory);
+    return exportReport(std::move(tables), std::get<std::string>(nickname), settings,
+                        workingDirectory);
 }
 
 } // namespace

@@ -96,6 +96,10 @@ int readStdinByte();
 // and on POSIX, where a terminal outlives the programs run in it.
 bool consoleWindowIsOwn();
 
+// Memory: hands the free pages of the heap back to the system, so that what a stage let go of no
+// longer counts against the machine while the next part of the stage grows.
+void returnFreeMemory();
+
 // Local time zone: the offset from UTC, in seconds, in force at a UTC instant.
 std::int32_t localOffsetAt(std::int64_t utcSeconds);
 // The UTC instant of a local wall-clock time, or nothing when the zone cannot say.

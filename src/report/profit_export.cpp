@@ -1,10 +1,12 @@
 // The workbook stage: links each sale to its purchase, works out the profit and saves the rows.
 #include "report/profit_export.hpp"
 
+#include <algorithm>
 #include <cassert>
 #include <charconv>
 #include <cmath>
 #include <exception>
+#include <vector>
 
 #include "common/console.hpp"
 #include "common/event_log.hpp"
@@ -93,28 +95,50 @@ SheetRange saleRange(std::size_t sales) {
     return {{0, 0}, {static_cast<std::uint32_t>(rows - 1), std::size(workbookHeaders) - 1}};
 }
 
-// Every sale is linked and its event logged also when there is no workbook to take its row.
-void writeRows(std::optional<Workbook>& book, const Tables& tables, double exchangeRate) {
+// What linking found for a sale that gets a row: all its row needs besides the sale itself.
+struct LinkFound {
+    std::string_view englishName; // in the class names, which stay
+    double purchasePrice = 0;
+};
+
+// Every sale is linked and its event logged, also when there is no workbook to take its row. The
+// id tables are let go once every sale is linked, before the rows are written: at a million sales
+// they are most of the stage's memory, and the writer's shared strings grow while it writes.
+void writeRows(std::optional<Workbook>& book, Tables& tables, double exchangeRate) {
     for (std::uint32_t column = 0; book && column < std::size(workbookHeaders); ++column)
         writeText(*book, {0, column}, workbookHeaders[column]);
-    printLine("buff指定时间内历史总记录数是" + std::to_string(tables.buffItems.size()) +
-              "条,无法匹配上的会自动跳过");
-    for (std::size_t n = 0; n < tables.buffItems.size(); ++n) {
+    const std::size_t sales = tables.buffItems.size();
+    printLine("buff指定时间内历史总记录数是" + std::to_string(sales) + "条,无法匹配上的会自动跳过");
+    // Sales beyond the sheet's last row get no row; their events are still logged.
+    const std::size_t rows = book ? std::min(sales, std::size_t{maxSheetRows - 1}) : 0;
+    std::vector<LinkFound> found;
+    found.reserve(rows);
+    for (std::size_t n = 0; n < sales; ++n) {
         const BuffItemView sale = tables.buffItems[n];
-        ProfitRow profit = linkSale(sale, tables, exchangeRate);
+        const ProfitRow profit = linkSale(sale, tables, exchangeRate);
         if (!profit.linked)
             logEvent(LogLevel::error,
                      {{"assetID", std::string(sale.assetID)},
-                      {"secondAssetID", profit.secondAssetID},
+                      {"secondAssetID", std::string(profit.secondAssetID)},
                       {"buffPrice", sale.buffPrice}},
                      "empty buff item");
-        // Sales beyond the sheet's last row get no row; their events are still logged.
-        if (book && n + 1 < maxSheetRows)
-            writeSaleRow(*book, static_cast<std::uint32_t>(n + 1), sale, profit, exchangeRate);
+        if (n < rows)
+            found.push_back({profit.englishName, profit.purchasePrice});
     }
-    if (tables.buffItems.size() >= maxSheetRows)
-        reportSalesBeyondSheet(tables.buffItems.size(),
-                               tables.buffItems.size() - (maxSheetRows - 1));
+    tables.tradedAssets = {};
+    tables.assetClasses = {};
+    tables.purchasePrices = {};
+    platform::returnFreeMemory();
+    for (std::size_t n = 0; n < rows; ++n) {
+        const BuffItemView sale = tables.buffItems[n];
+        ProfitRow profit;
+        profit.englishName = found[n].englishName;
+        profit.purchasePrice = found[n].purchasePrice;
+        writeSaleRow(*book, static_cast<std::uint32_t>(n + 1), sale,
+                     priceSale(profit, sale.buffPrice, exchangeRate), exchangeRate);
+    }
+    if (sales >= maxSheetRows)
+        reportSalesBeyondSheet(sales, sales - (maxSheetRows - 1));
 }
 
 // The temporary file to write the workbook into, or the failure's text.
@@ -130,7 +154,7 @@ OpenedReplacing openWorkbookFile(const std::string& workingDirectory, const std:
     return opened;
 }
 
-MaybeStop exportRows(const Tables& tables, double exchangeRate, const std::string& workingDirectory,
+MaybeStop exportRows(Tables& tables, double exchangeRate, const std::string& workingDirectory,
                      const std::string& fileName) {
     std::string failure;
     OpenedReplacing opened = openWorkbookFile(workingDirectory, fileName, failure);
@@ -181,10 +205,14 @@ ProfitRow linkSale(const BuffItemView& sale, const Tables& tables, double exchan
     row.purchasePrice = valueOrDefault(tables.purchasePrices, row.secondAssetID);
     row.englishName =
         valueOrDefault(tables.classNames, valueOrDefault(tables.assetClasses, sale.assetID));
+    return priceSale(row, sale.buffPrice, exchangeRate);
+}
+
+ProfitRow priceSale(ProfitRow row, double buffPrice, double exchangeRate) {
     if (row.englishName.empty() || row.purchasePrice == 0)
         return row;
     // BUFF takes its two fees one after the other; one combined factor would round differently.
-    double netProceeds = (0.975 * sale.buffPrice) * 0.99;
+    double netProceeds = (0.975 * buffPrice) * 0.99;
     double cost = exchangeRate * row.purchasePrice;
     double difference = netProceeds - cost;
     double rate = (difference * 100) / cost;
@@ -199,7 +227,7 @@ ProfitRow linkSale(const BuffItemView& sale, const Tables& tables, double exchan
     return row;
 }
 
-MaybeStop exportReport(const Tables& tables, const std::string& nickname, const Settings& settings,
+MaybeStop exportReport(Tables tables, const std::string& nickname, const Settings& settings,
                        const std::string& workingDirectory) {
     const std::string fileName = workbookFileName(nickname, localNow());
     printLine("开始导出利润报表，文件名为" + fileName);

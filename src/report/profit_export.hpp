@@ -41,9 +41,10 @@ double round2(double value);
 std::string workbookFileName(std::string_view nickname, const PointInTime& localTime);
 
 // One sale followed through the tables: the looked-up values and, when linked, the figures.
+// The texts are views of the tables, valid until they next change.
 struct ProfitRow {
-    std::string secondAssetID;
-    std::string englishName;
+    std::string_view secondAssetID;
+    std::string_view englishName;
     double purchasePrice = 0;
     bool linked = false;
     double costYuan = 0; // the figures stay 0 for a sale that cannot be linked
@@ -51,11 +52,14 @@ struct ProfitRow {
     double profitRate = 0;
 };
 ProfitRow linkSale(const BuffItemView& sale, const Tables& tables, double exchangeRate);
+// The row with its figures worked out from the purchase price, when it has one and a name.
+ProfitRow priceSale(ProfitRow row, double buffPrice, double exchangeRate);
 
 // The workbook stage (named "export" by its users; that word is reserved in C++). Its stop is a
 // workbook that could not be made or saved; the run ends at the prompt either way.
-// The workbook is named after the BUFF nickname.
-MaybeStop exportReport(const Tables& tables, const std::string& nickname, const Settings& settings,
+// The workbook is named after the BUFF nickname. The stage takes the tables over: it lets go of
+// the id tables once every sale is linked.
+MaybeStop exportReport(Tables tables, const std::string& nickname, const Settings& settings,
                        const std::string& workingDirectory);
 
 } // namespace skinledger

@@ -77,7 +77,8 @@ TEST(LinkSale, WorkedExamples) {
         {0, 7, 3.21, 22.47, -22.47, -100}, // sold for nothing: everything paid is lost
     };
     for (const Case& c : cases) {
-        ProfitRow row = linkSale({"B", c.buffPrice}, linkedTables(c.purchasePrice), c.exchangeRate);
+        const Tables tables = linkedTables(c.purchasePrice);
+        const ProfitRow row = linkSale({"B", c.buffPrice}, tables, c.exchangeRate);
         EXPECT_TRUE(row.linked);
         EXPECT_EQ(row.secondAssetID, "A");
         EXPECT_EQ(row.englishName, "AK-47 | Redline (Field-Tested)");
