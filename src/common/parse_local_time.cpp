@@ -3,6 +3,7 @@
 #include "common/parse_local_time.hpp"
 
 #include <cstdint>
+#include <string>
 
 #include "common/ascii.hpp"
 #include "common/time_fields.hpp"
@@ -174,6 +175,13 @@ std::optional<PointInTime> parseLocalTime(std::string_view text) {
     if (!fields)
         return std::nullopt;
     return fromFields(*fields);
+}
+
+std::optional<PointInTime> parseLocalTimeDigits(std::int64_t number) {
+    // Ten digits are seconds since the epoch (2001 to 2286), every stamp Steam writes today.
+    if (number >= 1000000000 && number <= 9999999999)
+        return localTimeAt(number, 0);
+    return parseLocalTime(std::to_string(number));
 }
 
 } // namespace skinledger

@@ -44,7 +44,7 @@ Purchase purchaseOf(JsonField purchase) {
                  {"paid_amount", [&](JsonField v) { read.paidAmount = asInteger(v); }},
                  {"paid_fee", [&](JsonField v) { read.paidFee = asInteger(v); }},
                  {"time_sold", [&](JsonField v) { timeSold = asInteger(v); }}});
-    read.timeSold = parseLocalTime(std::to_string(timeSold));
+    read.timeSold = parseLocalTimeDigits(timeSold);
     return read;
 }
 

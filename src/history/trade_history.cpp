@@ -104,7 +104,7 @@ TradeReading tradeReadingOf(JsonField root) {
 // Steam's time stamps go through the same lenient reader as every other time; a stamp it cannot
 // read (0, a missing one) lies before any start.
 bool beforeStart(std::int64_t cursorTime, const PointInTime& steamStart, PointInTime& cursorPoint) {
-    std::optional<PointInTime> point = parseLocalTime(std::to_string(cursorTime));
+    std::optional<PointInTime> point = parseLocalTimeDigits(cursorTime);
     if (!point)
         return true;
     cursorPoint = *point;

@@ -1,6 +1,11 @@
 // parseLocalTime: every accepted layout, the local zone for text without one, and the errors.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
 #include "common/parse_local_time.hpp"
 #include "support/scoped_time_zone.hpp"
 
@@ -125,6 +130,44 @@ TEST(ParseLocalTime, RefusesTextInNoKnownLayout) {
     ScopedTimeZone zone(zoneShanghai);
     for (const char* text : refused)
         EXPECT_FALSE(parseLocalTime(text).has_value()) << '"' << text << '"';
+}
+
+// A number is read as its decimal digits would be, in every length and across offset changes.
+TEST(ParseLocalTime, ReadsANumberAsItsDigits) {
+    std::vector<std::int64_t> numbers = {0,
+                                         -1,
+                                         -1677040496,
+                                         2023,
+                                         20230222,
+                                         999999999,
+                                         1000000000,
+                                         1677040496,
+                                         9999999999,
+                                         10000000000,
+                                         20230222123456,
+                                         1677040496789,
+                                         1677040496789012,
+                                         1677040496789012345,
+                                         std::numeric_limits<std::int64_t>::max(),
+                                         std::numeric_limits<std::int64_t>::min()};
+    // Two hours either side of New York's and Auckland's changes of offset in 2023.
+    for (std::int64_t change : {1678604400, 1699164000, 1680354000, 1695477600})
+        for (std::int64_t at = change - 7200; at <= change + 7200; at += 599)
+            numbers.push_back(at);
+    for (const char* zoneName :
+         {zoneShanghai, zoneUtc, zoneNewYork, "NZST-12NZDT,M9.5.0,M4.1.0/3", "IST-5:30"}) {
+        ScopedTimeZone zone(zoneName);
+        for (std::int64_t number : numbers) {
+            const std::optional<PointInTime> read = parseLocalTimeDigits(number);
+            const std::optional<PointInTime> asText = parseLocalTime(std::to_string(number));
+            ASSERT_EQ(read.has_value(), asText.has_value()) << zoneName << ' ' << number;
+            if (read) {
+                EXPECT_EQ(read->seconds, asText->seconds) << zoneName << ' ' << number;
+                EXPECT_EQ(read->nanos, asText->nanos) << zoneName << ' ' << number;
+                EXPECT_EQ(read->offsetSeconds, asText->offsetSeconds) << zoneName << ' ' << number;
+            }
+        }
+    }
 }
 
 } // namespace
