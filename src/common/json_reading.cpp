@@ -585,6 +585,11 @@ JsonValue::Kind kindOf(JsonField field) {
     return kindOfType(type);
 }
 
+bool isGiven(JsonField field) {
+    const Kind kind = kindOf(field);
+    return kind != Kind::missing && kind != Kind::null;
+}
+
 std::string stringContent(JsonField field) {
     const Scalar read = takeScalar(field);
     return read.kind == Kind::string ? std::string(read.content) : std::string();

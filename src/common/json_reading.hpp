@@ -79,6 +79,8 @@ bool readJson(std::string_view text, FunctionRef<void(JsonField)> take);
 
 // The kind of the value, without taking it.
 JsonValue::Kind kindOf(JsonField field);
+// Whether the value is there and not null, without taking it.
+bool isGiven(JsonField field);
 std::string stringContent(JsonField field);
 std::string textForm(JsonField field);
 std::int64_t asInteger(JsonField field);

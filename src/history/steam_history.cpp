@@ -72,9 +72,7 @@ PurchaseReading purchaseReadingOf(JsonField root) {
     readMembers(root, {{"success", [&](JsonField v) { answer.success = asTruth(v); }},
                        {"total_count",
                         [&](JsonField v) {
-                            const JsonValue::Kind kind = kindOf(v);
-                            answer.hasTotal =
-                                kind != JsonValue::Kind::missing && kind != JsonValue::Kind::null;
+                            answer.hasTotal = isGiven(v);
                             answer.page.totalCount = asInteger(v);
                         }},
                        {"purchases", [&](JsonField purchases) {

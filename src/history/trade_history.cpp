@@ -75,9 +75,7 @@ TradePage tradePageOf(JsonField response) {
     readMembers(response, {{"total_trades", [&](JsonField v) { page.totalTrades = asInteger(v); }},
                            {"more",
                             [&](JsonField v) {
-                                const JsonValue::Kind kind = kindOf(v);
-                                page.moreGiven = kind != JsonValue::Kind::missing &&
-                                                 kind != JsonValue::Kind::null;
+                                page.moreGiven = isGiven(v);
                                 page.more = asTruth(v);
                             }},
                            {"trades",
