@@ -1,14 +1,18 @@
 // The BUFF sell history page reader: any bytes as a page. A page gives its rows or one stop; the
 // rows end at the first that stops the run; every sale links to the BUFF site and has the time
 // text it was read from. The same rows read again add only the sales without an asset id: the
-// others are counted as read before, never appended twice. Each row's queries, answered by
-// walking the row, find what their XPath form finds first.
+// others are counted as read before, never appended twice. The page is read without a tree: its
+// elements and texts must be those of parseHtml's tree, and each row's values what the XPath form
+// of its queries finds first on that tree.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
+#include <libxml/tree.h>
+#include <string>
 #include <string_view>
 #include <unistd.h>
+#include <vector>
 
 #include "common/html.hpp"
 #include "common/parse_local_time.hpp"
@@ -59,39 +63,102 @@ void recordTwice(const BuffRows& rows) {
             std::abort();
 }
 
-// The row walk that reads the page finds, in every row, what the XPath form of each query finds
-// first.
-void walkAgreesWithXPath(std::string_view text) {
-    struct Query {
-        const char* expr;
-        ElementTest test;
-        const char* inside;
-    };
-    static const Query queries[] = {
-        {"//span[@class=\"textOne\"]", {"span", "class", "textOne"}, nullptr},
-        {"//td[@class=\"c_Gray t_Left\"]", {"td", "class", "c_Gray t_Left"}, nullptr},
-        {"//div[@class=\"name-cont\"]//a", {"div", "class", "name-cont"}, "a"},
-        {"//div[@data-origin=\"selling-history\"]",
-         {"div", "data-origin", "selling-history"},
-         nullptr},
-        {"//span[@data-original-currency=\"CNY\"]",
-         {"span", "data-original-currency", "CNY"},
-         nullptr},
-    };
-    const HtmlDocument document = parseHtml(text);
-    const std::vector<xmlNode*> rows =
-        selectNodes(documentNode(document), "//tbody[@class=\"list_tb_csgo\"]//tr");
-    if (elementsInside(documentNode(document), {"tbody", "class", "list_tb_csgo"}, "tr") != rows)
-        std::abort();
-    for (xmlNode* row : rows)
-        for (const Query& query : queries) {
-            const std::vector<xmlNode*> matches = selectNodes(row, query.expr);
-            const xmlNode* walked = query.inside == nullptr
-                                        ? firstElement(row, query.test)
-                                        : firstElementInside(row, query.test, query.inside);
-            if (walked != (matches.empty() ? nullptr : matches.front()))
-                std::abort();
+// The elements and texts that reading without a tree hands over, as "<name class=...>text</>",
+// and the same made from parseHtml's tree: they must agree. An element that starts after the root
+// has ended joins the tree as the root's last child, so html elements are left out of both.
+const char* const writtenAttrs[] = {"class", "data-origin", "href", "checked"};
+
+class ElementsWritten final : public HtmlEvents {
+public:
+    std::string written;
+    void start(const HtmlElement& element) override {
+        opened.push_back(element.name != "html");
+        if (!opened.back())
+            return;
+        written += "<" + std::string(element.name);
+        for (const char* attr : writtenAttrs)
+            if (const auto value = element.attribute(attr))
+                written += " " + std::string(attr) + "=" + std::string(*value);
+        written += ">";
+    }
+    void end() override {
+        if (opened.back())
+            written += "</>";
+        opened.pop_back();
+    }
+    void text(std::string_view text) override { written += text; }
+
+private:
+    std::vector<bool> opened;
+};
+
+void writeTree(xmlNode* node, std::string& written) {
+    for (; node != nullptr; node = node->next) {
+        if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE)
+            written += reinterpret_cast<const char*>(node->content);
+        if (node->type != XML_ELEMENT_NODE)
+            continue;
+        const std::string name = reinterpret_cast<const char*>(node->name);
+        if (name != "html") {
+            written += "<" + name;
+            for (const char* attr : writtenAttrs)
+                if (xmlHasProp(node, reinterpret_cast<const xmlChar*>(attr)) != nullptr)
+                    written += " " + std::string(attr) + "=" + *getNodeAttr(node, "self::*", attr);
+            written += ">";
         }
+        writeTree(node->children, written);
+        if (name != "html")
+            written += "</>";
+    }
+}
+
+void eventsAgreeWithTree(std::string_view text) {
+    ElementsWritten events;
+    readHtml(text, events);
+    const HtmlDocument document = parseHtml(text);
+    std::string tree;
+    writeTree(documentNode(document)->children, tree);
+    if (events.written != tree)
+        std::abort();
+}
+
+// Each row as the XPath form of its queries reads it on the page's tree: the rows read without a
+// tree must be these.
+void rowsAgreeWithXPath(std::string_view text, const Endpoints& endpoints, const BuffRows& rows) {
+    const HtmlDocument document = parseHtml(text);
+    const std::vector<xmlNode*> tree =
+        selectNodes(documentNode(document), "//tbody[@class=\"list_tb_csgo\"]//tr");
+    if (rows.size() > tree.size())
+        std::abort();
+    for (std::size_t at = 0; at < rows.size(); ++at) {
+        xmlNode* row = tree[at];
+        const auto link = getNodeAttr(row, "//div[@class=\"name-cont\"]//a", "href");
+        const auto assetID =
+            getNodeAttr(row, "//div[@data-origin=\"selling-history\"]", "data-assetid");
+        const auto price =
+            getNodeAttr(row, "//span[@data-original-currency=\"CNY\"]", "data-price");
+        const std::string time = getText(row, "//td[@class=\"c_Gray t_Left\"]");
+        if (const Stop* stop = stopOf(rows[at])) {
+            // The first element missing, or else a time that does not read, is named.
+            const char* named = !link      ? "name-cont"
+                                : !assetID ? "selling-history"
+                                : !price   ? "CNY"
+                                           : nullptr;
+            if (at + 1 != rows.size() ||
+                stop->message.find(named != nullptr ? std::string(named) : time) ==
+                    std::string::npos)
+                std::abort();
+            continue;
+        }
+        const BuffRow& read = std::get<BuffRow>(rows[at]);
+        if (!link || !assetID || !price || read.item.buffLink != endpoints.buffOrigin + *link ||
+            read.item.assetID != *assetID || read.priceText != *price ||
+            read.item.tradeTime != time ||
+            read.item.marketName != getText(row, "//span[@class=\"textOne\"]"))
+            std::abort();
+    }
+    if (rows.size() < tree.size() && (rows.empty() || !stopOf(rows.back())))
+        std::abort();
 }
 
 } // namespace
@@ -99,14 +166,16 @@ void walkAgreesWithXPath(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const Endpoints endpoints = fixedEndpoints();
-    walkAgreesWithXPath(text);
+    eventsAgreeWithTree(text);
     const OrStop<BuffRows> page = buffPage(text, endpoints);
     if (const Stop* stop = stopOf(page)) {
         if (stop->message.empty() || !stop->endsLine)
             std::abort();
+        rowsAgreeWithXPath(text, endpoints, {});
         return 0;
     }
     const BuffRows& rows = std::get<BuffRows>(page);
+    rowsAgreeWithXPath(text, endpoints, rows);
     if (rows.empty())
         std::abort();
     for (std::size_t at = 0; at < rows.size(); ++at) {

@@ -2,8 +2,10 @@
 #include "common/html.hpp"
 
 #include <climits>
+#include <cstring>
 #include <libxml/HTMLparser.h>
 #include <libxml/HTMLtree.h>
+#include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 #include <libxml/xpath.h>
 #include <memory>
@@ -42,21 +44,20 @@ constexpr std::string_view whiteSpaces[] = {
     "\xE3\x80\x80",
 };
 
-std::string_view trimWhiteSpace(std::string_view text) {
-    for (bool trimmed = true; trimmed;) {
-        trimmed = false;
-        for (std::string_view space : whiteSpaces) {
-            if (text.starts_with(space)) {
-                text.remove_prefix(space.size());
-                trimmed = true;
-            }
-            if (text.ends_with(space)) {
-                text.remove_suffix(space.size());
-                trimmed = true;
-            }
-        }
-    }
-    return text;
+constexpr int parseOptions =
+    HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET;
+
+struct ParserContext {
+    htmlParserCtxt* context = htmlNewParserCtxt();
+    ParserContext() = default;
+    ParserContext(const ParserContext&) = delete;
+    ParserContext& operator=(const ParserContext&) = delete;
+    ~ParserContext() { htmlFreeParserCtxt(context); }
+};
+
+// libxml2 takes a length as an int; a page beyond it is read up to there.
+int sizeLimited(std::string_view text) {
+    return text.size() > INT_MAX ? INT_MAX : static_cast<int>(text.size());
 }
 
 // libxml2's own copy of a text, freed with xmlFree.
@@ -162,72 +163,147 @@ std::vector<xmlNode*> evaluateOnSubtree(Queries& queries, xmlNode* node, const c
     return matches;
 }
 
-bool isNamed(const xmlNode* node, const char* name) {
-    return node->type == XML_ELEMENT_NODE && node->ns == nullptr &&
-           xmlStrEqual(node->name, reinterpret_cast<const xmlChar*>(name));
-}
-
-// The attribute's value equals the text, compared where it lies when it is one text node, as the
-// parser leaves it.
-bool attributeEquals(const xmlNode* node, const char* attr, const char* value) {
-    for (const xmlAttr* at = node->properties; at != nullptr; at = at->next) {
-        if (at->ns != nullptr || !xmlStrEqual(at->name, reinterpret_cast<const xmlChar*>(attr)))
-            continue;
-        const xmlNode* text = at->children;
-        if (text == nullptr)
-            return *value == '\0';
-        if (text->next == nullptr && text->type == XML_TEXT_NODE)
-            return xmlStrEqual(text->content, reinterpret_cast<const xmlChar*>(value));
-        return ownedText(xmlNodeGetContent(reinterpret_cast<const xmlNode*>(at))) == value;
-    }
-    return false;
-}
-
-bool passes(const xmlNode* node, const ElementTest& test) {
-    return isNamed(node, test.name) && attributeEquals(node, test.attr, test.value);
-}
-
-// The node after `node` in document order within the subtree of `root`, going into its children
-// only when `down`.
-xmlNode* nextInSubtree(xmlNode* node, const xmlNode* root, bool down) {
-    if (down && (node->type == XML_ELEMENT_NODE || isDocument(node)) && node->children != nullptr)
-        return node->children;
-    for (; node != root; node = node->parent)
-        if (node->next != nullptr)
-            return node->next;
-    return nullptr;
-}
-
 xmlNode* firstMatch(xmlNode* root, const char* expr) {
     const std::vector<xmlNode*> matches = selectNodes(root, expr);
     return matches.empty() ? nullptr : matches.front();
 }
 
+// The element names and the depth limit are the tree builder's (libxml2's xmlSAX2StartElement), so
+// that the elements handed over are the ones its tree holds, named as it names them.
+struct EventReading {
+    HtmlEvents* events;
+    unsigned depth = 0;
+    bool stopped = false;
+};
+
+EventReading& readingOf(void* context) {
+    return *static_cast<EventReading*>(static_cast<htmlParserCtxt*>(context)->_private);
+}
+
+// The tree names an element by what follows the first colon of its name, unless the colon begins
+// or ends the name.
+std::string_view localName(std::string_view name) {
+    const std::size_t colon = name.find(':');
+    if (colon == 0 || colon == std::string_view::npos || colon + 1 == name.size())
+        return name;
+    return name.substr(colon + 1);
+}
+
+void startElement(void* context, const xmlChar* name, const xmlChar** attributes) {
+    EventReading& reading = readingOf(context);
+    if (reading.stopped)
+        return;
+    // The tree builder refuses an element nested deeper than this and stops the parser.
+    if (reading.depth > xmlParserMaxDepth) {
+        reading.stopped = true;
+        xmlStopParser(static_cast<htmlParserCtxt*>(context));
+        return;
+    }
+    ++reading.depth;
+    reading.events->start(HtmlElement{localName(reinterpret_cast<const char*>(name)), attributes});
+}
+
+void endElement(void* context, const xmlChar*) {
+    EventReading& reading = readingOf(context);
+    if (reading.depth == 0)
+        return;
+    --reading.depth;
+    reading.events->end();
+}
+
+// Script and style contents come as CDATA blocks, which the tree's text includes like any other.
+void characters(void* context, const xmlChar* text, int length) {
+    EventReading& reading = readingOf(context);
+    if (!reading.stopped && reading.depth > 0)
+        reading.events->text(std::string_view(reinterpret_cast<const char*>(text),
+                                              static_cast<std::size_t>(length)));
+}
+
 } // namespace
+
+std::string_view trimWhiteSpace(std::string_view text) {
+    for (bool trimmed = true; trimmed;) {
+        trimmed = false;
+        for (std::string_view space : whiteSpaces) {
+            if (text.starts_with(space)) {
+                text.remove_prefix(space.size());
+                trimmed = true;
+            }
+            if (text.ends_with(space)) {
+                text.remove_suffix(space.size());
+                trimmed = true;
+            }
+        }
+    }
+    return text;
+}
 
 void HtmlDocumentDeleter::operator()(xmlDoc* doc) const {
     xmlFreeDoc(doc);
 }
 
 HtmlDocument parseHtml(std::string_view text) {
-    constexpr int options =
-        HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET;
     // One parser context for every page: its dictionary of names outlives each page, so the names
     // of the next one are found rather than made.
-    struct Parser {
-        htmlParserCtxt* context = htmlNewParserCtxt();
-        ~Parser() { htmlFreeParserCtxt(context); }
-    };
-    thread_local Parser parser;
-    const int size = text.size() > INT_MAX ? INT_MAX : static_cast<int>(text.size());
+    thread_local ParserContext parser;
+    const int size = sizeLimited(text);
     xmlDoc* doc =
         parser.context == nullptr
-            ? htmlReadMemory(text.data(), size, nullptr, "UTF-8", options)
-            : htmlCtxtReadMemory(parser.context, text.data(), size, nullptr, "UTF-8", options);
+            ? htmlReadMemory(text.data(), size, nullptr, "UTF-8", parseOptions)
+            : htmlCtxtReadMemory(parser.context, text.data(), size, nullptr, "UTF-8", parseOptions);
     // libxml2 gives no document for an empty page; an empty one reads the same to every query.
     if (doc == nullptr)
         doc = htmlNewDocNoDtD(nullptr, nullptr);
     return HtmlDocument(doc);
+}
+
+void readHtml(std::string_view text, HtmlEvents& events) {
+    // A context of its own whose handlers are ours alone: the same parser, and no tree.
+    struct EventParser : ParserContext {
+        EventParser() {
+            if (context == nullptr)
+                return;
+            xmlSAXHandler handlers{};
+            handlers.initialized = 1;
+            handlers.startElement = startElement;
+            handlers.endElement = endElement;
+            handlers.characters = characters;
+            handlers.cdataBlock = characters;
+            *context->sax = handlers;
+        }
+    };
+    thread_local EventParser parser;
+    if (parser.context == nullptr)
+        return;
+    EventReading reading{&events};
+    parser.context->_private = &reading;
+    // No handler of ours makes a document.
+    xmlFreeDoc(htmlCtxtReadMemory(parser.context, text.data(), sizeLimited(text), nullptr, "UTF-8",
+                                  parseOptions));
+    parser.context->_private = nullptr;
+    // A start tag cut off by the end of the page is closed without an end event.
+    for (; reading.depth > 0; --reading.depth)
+        events.end();
+}
+
+std::optional<std::string_view> HtmlElement::attribute(const char* attr) const {
+    if (attributes == nullptr)
+        return std::nullopt;
+    // The parser has already dropped the later of two equal names.
+    for (const unsigned char* const* at = attributes; *at != nullptr; at += 2) {
+        const char* name = reinterpret_cast<const char*>(at[0]);
+        if (std::strcmp(name, attr) != 0)
+            continue;
+        if (at[1] != nullptr)
+            return std::string_view(reinterpret_cast<const char*>(at[1]));
+        // Given without a value, a boolean attribute ("checked") holds its own name.
+        return htmlIsBooleanAttr(at[0]) ? std::string_view(name) : std::string_view();
+    }
+    return std::nullopt;
+}
+
+bool HtmlElement::passes(const ElementTest& test) const {
+    return name == test.name && attribute(test.attr) == std::string_view(test.value);
 }
 
 xmlNode* documentNode(const HtmlDocument& document) {
@@ -255,50 +331,6 @@ std::optional<std::string> getNodeAttr(xmlNode* root, const char* expr, const ch
     if (match == nullptr)
         return std::nullopt;
     return nodeAttr(match, attr);
-}
-
-xmlNode* firstElement(xmlNode* root, const ElementTest& test) {
-    for (xmlNode* node = root; node != nullptr; node = nextInSubtree(node, root, true))
-        if (passes(node, test))
-            return node;
-    return nullptr;
-}
-
-// Hands each element of the name inside one passing the test to `take`, in document order and
-// each once, until it returns true; returns whether it did. Everything inside an element that
-// passes lies inside it, whatever passes further in, so each such subtree is walked once.
-template <class Take>
-bool forEachInside(xmlNode* root, const ElementTest& outer, const char* name, Take take) {
-    for (xmlNode* node = root; node != nullptr;) {
-        if (!passes(node, outer)) {
-            node = nextInSubtree(node, root, true);
-            continue;
-        }
-        for (xmlNode* inner = node->children; inner != nullptr;
-             inner = nextInSubtree(inner, node, true))
-            if (isNamed(inner, name) && take(inner))
-                return true;
-        node = nextInSubtree(node, root, false);
-    }
-    return false;
-}
-
-xmlNode* firstElementInside(xmlNode* root, const ElementTest& outer, const char* name) {
-    xmlNode* first = nullptr;
-    forEachInside(root, outer, name, [&](xmlNode* match) {
-        first = match;
-        return true;
-    });
-    return first;
-}
-
-std::vector<xmlNode*> elementsInside(xmlNode* root, const ElementTest& outer, const char* name) {
-    std::vector<xmlNode*> matches;
-    forEachInside(root, outer, name, [&](xmlNode* match) {
-        matches.push_back(match);
-        return false;
-    });
-    return matches;
 }
 
 std::string nodeText(const xmlNode* node) {

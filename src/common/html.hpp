@@ -30,24 +30,44 @@ std::string getText(xmlNode* root, const char* expr);
 // The attribute of the first match ("" when absent), or nothing when no node matches.
 std::optional<std::string> getNodeAttr(xmlNode* root, const char* expr, const char* attr);
 
-// The queries a page asks of every row, answered by walking the row instead of evaluating XPath:
-// the same first match, found without building a node set.
-
 // An element with the given name whose attribute has exactly the given value.
 struct ElementTest {
     const char* name;
     const char* attr;
     const char* value;
 };
-// The first element in document order, the node itself included, that passes the test: the first
-// match of "//name[@attr=\"value\"]" on the node. Nothing when none does.
-xmlNode* firstElement(xmlNode* root, const ElementTest& test);
-// The first element of the name in document order that lies inside one passing the test: the
-// first match of "//outer//name".
-xmlNode* firstElementInside(xmlNode* root, const ElementTest& outer, const char* name);
-// Every element of the name that lies inside one passing the test, in document order and each
-// once: the matches of "//outer//name".
-std::vector<xmlNode*> elementsInside(xmlNode* root, const ElementTest& outer, const char* name);
+
+// An element as a page read without a tree meets it, named and with its attributes as the tree
+// would hold them.
+struct HtmlElement {
+    std::string_view name;                  // in lower case, a prefix before a colon left out
+    const unsigned char* const* attributes; // libxml2's name and value pairs, ending in a null
+    // The value of the first attribute of the name ("" when it is given without one), or nothing
+    // when there is none.
+    std::optional<std::string_view> attribute(const char* attr) const;
+    // Whether it is a match of "//name[@attr=\"value\"]".
+    bool passes(const ElementTest& test) const;
+};
+
+// What a page read without a tree hands over, in document order: each element as it starts and
+// ends, the ends matching the starts as the tree nests them, and the text between, comments left
+// out. The tree's text inside an element is the text handed over while it is open.
+class HtmlEvents {
+public:
+    virtual void start(const HtmlElement& element) = 0;
+    virtual void end() = 0;
+    virtual void text(std::string_view text) = 0;
+
+protected:
+    ~HtmlEvents() = default;
+};
+
+// The page read as parseHtml reads it, handed over as it is read instead of built into a tree:
+// the elements and texts that parseHtml's tree would hold, found at a fraction of its cost.
+void readHtml(std::string_view text, HtmlEvents& events);
+// A text trimmed of leading and trailing white space as getText trims it.
+std::string_view trimWhiteSpace(std::string_view text);
+
 // A node's text as getText takes it, and its attribute as getNodeAttr does.
 std::string nodeText(const xmlNode* node);
 std::string nodeAttr(const xmlNode* node, const char* attr);

@@ -6,7 +6,6 @@
 #include <charconv>
 #include <cinttypes>
 #include <cmath>
-#include <iterator>
 
 #include "common/console.hpp"
 #include "common/event_log.hpp"
@@ -22,43 +21,136 @@ namespace {
 
 // The rows: "//tbody[@class=\"list_tb_csgo\"]//tr".
 constexpr ElementTest rowTable = {"tbody", "class", "list_tb_csgo"};
+constexpr const char* rowName = "tr";
 constexpr const char* endMarker = "暂无数据";
 
-// A query asked of every row: its XPath form, which a stop message names, and the same query as
-// the row walk answers it. With `inside`, the element of that name inside one passing the test.
+// A query asked of every row, answered by its first match in the row: its XPath form, which a stop
+// message names; the element it looks for; with `inside`, the element of that name inside one
+// passing the test; with `attr`, the match's attribute rather than its text.
 struct RowQuery {
     const char* expr;
     ElementTest test;
     const char* inside = nullptr;
+    const char* attr = nullptr;
 };
 
-constexpr RowQuery nameQuery = {"//span[@class=\"textOne\"]", {"span", "class", "textOne"}};
-constexpr RowQuery timeQuery = {"//td[@class=\"c_Gray t_Left\"]", {"td", "class", "c_Gray t_Left"}};
+enum Query : std::size_t { nameQuery, linkQuery, assetQuery, priceQuery, timeQuery, queryCount };
 
-struct AttrQuery {
-    RowQuery query;
-    const char* attr;
-};
-
-// The link, the asset id and the price text, taken in this order on purpose: the first missing
-// element is the one named in the stop message.
-constexpr AttrQuery attrQueries[] = {
-    {{"//div[@class=\"name-cont\"]//a", {"div", "class", "name-cont"}, "a"}, "href"},
-    {{"//div[@data-origin=\"selling-history\"]", {"div", "data-origin", "selling-history"}},
+constexpr RowQuery rowQueries[queryCount] = {
+    {"//span[@class=\"textOne\"]", {"span", "class", "textOne"}},
+    {"//div[@class=\"name-cont\"]//a", {"div", "class", "name-cont"}, "a", "href"},
+    {"//div[@data-origin=\"selling-history\"]",
+     {"div", "data-origin", "selling-history"},
+     nullptr,
      "data-assetid"},
-    {{"//span[@data-original-currency=\"CNY\"]", {"span", "data-original-currency", "CNY"}},
+    {"//span[@data-original-currency=\"CNY\"]",
+     {"span", "data-original-currency", "CNY"},
+     nullptr,
      "data-price"},
+    {"//td[@class=\"c_Gray t_Left\"]", {"td", "class", "c_Gray t_Left"}},
 };
-using RowAttrs = std::array<std::string, std::size(attrQueries)>;
+// The link, the asset id and the price text are taken in this order on purpose: the first missing
+// element is the one named in the stop message.
+constexpr Query attrQueries[] = {linkQuery, assetQuery, priceQuery};
 
-xmlNode* firstMatch(xmlNode* row, const RowQuery& query) {
-    return query.inside == nullptr ? firstElement(row, query.test)
-                                   : firstElementInside(row, query.test, query.inside);
-}
+// What a row's queries found: for each, whether it matched and the match's attribute or its text
+// (untrimmed).
+struct RowFinds {
+    std::array<bool, queryCount> found{};
+    std::array<std::string, queryCount> values;
+};
 
-std::string textOf(xmlNode* row, const RowQuery& query) {
-    const xmlNode* match = firstMatch(row, query);
-    return match == nullptr ? std::string() : nodeText(match);
+// The rows of a page and their queries' first matches, gathered while the page is parsed. An
+// element lies inside another when it starts while the other is open, so each query and row needs
+// no more than the depths of the elements open.
+class RowReading final : public HtmlEvents {
+public:
+    std::vector<RowFinds> rows;
+
+    void start(const HtmlElement& element) override {
+        const std::size_t depth = open.size() + 1;
+        const bool row = rowTables > 0 && element.name == rowName;
+        if (row)
+            openRows.push_back({rows.size(), depth, {}});
+        if (row)
+            rows.emplace_back();
+        for (OpenRow& open : openRows)
+            findIn(open, element, depth);
+        Opened opened{.row = row, .rowTable = element.passes(rowTable)};
+        rowTables += opened.rowTable ? 1 : 0;
+        for (std::size_t q = 0; q < queryCount; ++q)
+            if (rowQueries[q].inside != nullptr && element.passes(rowQueries[q].test)) {
+                outerDepths[q].push_back(depth);
+                opened.outer[q] = true;
+            }
+        open.push_back(opened);
+    }
+
+    void end() override {
+        const std::size_t depth = open.size();
+        const Opened closed = open.back();
+        open.pop_back();
+        rowTables -= closed.rowTable ? 1 : 0;
+        for (std::size_t q = 0; q < queryCount; ++q)
+            if (closed.outer[q])
+                outerDepths[q].pop_back();
+        for (OpenRow& row : openRows)
+            for (std::size_t& textDepth : row.textDepths)
+                if (textDepth == depth)
+                    textDepth = 0;
+        if (closed.row)
+            openRows.pop_back();
+    }
+
+    void text(std::string_view text) override {
+        for (const OpenRow& row : openRows)
+            for (std::size_t q = 0; q < queryCount; ++q)
+                if (row.textDepths[q] != 0)
+                    rows[row.index].values[q] += text;
+    }
+
+private:
+    struct Opened {
+        bool row = false;
+        bool rowTable = false;
+        std::array<bool, queryCount> outer{};
+    };
+    struct OpenRow {
+        std::size_t index;
+        std::size_t depth;
+        // Per text query, the depth of its match while it is open, else 0.
+        std::array<std::size_t, queryCount> textDepths;
+    };
+    std::vector<Opened> open;
+    std::vector<OpenRow> openRows;
+    std::size_t rowTables = 0;
+    // Per query with `inside`, the depths of the open elements passing its test.
+    std::array<std::vector<std::size_t>, queryCount> outerDepths;
+
+    // The element as a match of each query the row has no match for yet; the row itself counts.
+    void findIn(OpenRow& row, const HtmlElement& element, std::size_t depth) {
+        RowFinds& finds = rows[row.index];
+        for (std::size_t q = 0; q < queryCount; ++q) {
+            const RowQuery& query = rowQueries[q];
+            if (finds.found[q])
+                continue;
+            const bool match = query.inside == nullptr
+                                   ? element.passes(query.test)
+                                   : element.name == query.inside && !outerDepths[q].empty() &&
+                                         outerDepths[q].back() >= row.depth;
+            if (!match)
+                continue;
+            finds.found[q] = true;
+            if (query.attr != nullptr)
+                finds.values[q] = element.attribute(query.attr).value_or("");
+            else
+                row.textDepths[q] = depth;
+        }
+    }
+};
+
+std::string textOf(const RowFinds& finds, Query query) {
+    return std::string(trimWhiteSpace(finds.values[query]));
 }
 
 // Neither sales nor the end marker: a sign-in page, an error page or a changed site. Going on would
@@ -68,33 +160,27 @@ Stop notSellHistoryPage() {
                     "buff返回的不是出售历史记录页面，请重新导出buff的cookie后重试，或稍后再试"};
 }
 
-// The row's attributes, or the stop that names the first element it lacks.
-OrStop<RowAttrs> rowAttrs(xmlNode* row) {
-    RowAttrs values;
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        const AttrQuery& query = attrQueries[i];
-        const xmlNode* match = firstMatch(row, query.query);
-        if (match == nullptr)
+// The stop that names the first element of the row's attributes that it lacks, if any.
+MaybeStop missingElement(const RowFinds& finds) {
+    for (const Query query : attrQueries)
+        if (!finds.found[query])
             return Stop{.message = std::string("获取不到相关信息 请联系开发人员 expr:") +
-                                   query.query.expr + " attr:" + query.attr};
-        values[i] = nodeAttr(match, query.attr);
-    }
-    return values;
+                                   rowQueries[query].expr + " attr:" + rowQueries[query].attr};
+    return std::nullopt;
 }
 
-OrStop<BuffRow> readRow(xmlNode* row, const Endpoints& endpoints) {
-    std::string name = textOf(row, nameQuery);
-    OrStop<RowAttrs> attrs = rowAttrs(row);
-    if (const Stop* stop = stopOf(attrs))
+OrStop<BuffRow> readRow(RowFinds& finds, const Endpoints& endpoints) {
+    if (MaybeStop stop = missingElement(finds))
         return *stop;
-    auto& [link, assetID, priceText] = std::get<RowAttrs>(attrs);
-    std::string timeText = textOf(row, timeQuery);
+    std::string& link = finds.values[linkQuery];
+    std::string& priceText = finds.values[priceQuery];
+    std::string timeText = textOf(finds, timeQuery);
     const bool skipped = link.empty() || priceText.empty() || timeText.empty();
     BuffRow read{.item =
                      BuffItem{
-                         .assetID = std::move(assetID),
+                         .assetID = std::move(finds.values[assetQuery]),
                          .buffPrice = buffPriceOf(priceText),
-                         .marketName = std::move(name),
+                         .marketName = textOf(finds, nameQuery),
                          .tradeTime = std::move(timeText),
                          .buffLink = endpoints.buffOrigin + link,
                      },
@@ -174,12 +260,12 @@ std::string buffPageUrl(const Endpoints& endpoints, int pageNumber) {
 }
 
 OrStop<BuffRows> buffPage(std::string_view pageText, const Endpoints& endpoints) {
-    HtmlDocument document = parseHtml(pageText);
-    const std::vector<xmlNode*> rows = elementsInside(documentNode(document), rowTable, "tr");
-    if (rows.empty())
+    RowReading reading;
+    readHtml(pageText, reading);
+    if (reading.rows.empty())
         return notSellHistoryPage();
     BuffRows read;
-    for (xmlNode* row : rows) {
+    for (RowFinds& row : reading.rows) {
         read.push_back(readRow(row, endpoints));
         if (stopOf(read.back()))
             break;

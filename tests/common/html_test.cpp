@@ -132,49 +132,70 @@ TEST(Html, ReadsAttributesByExactName) {
         EXPECT_EQ(getNodeAttr(documentNode(document), c.expr, c.attr), c.value) << c.expr;
 }
 
-// The row walk finds what the XPath form of its query finds first, on rows shaped to tell them
-// apart: the row itself matching, nested and later matches, values split by an entity, an
-// attribute in another letter case, a matching element with nothing inside it.
-TEST(Html, WalksARowToTheFirstMatchOfItsQuery) {
+// The elements and texts handed over by reading without a tree, as "<name class=...>text</>".
+class ElementsWritten final : public HtmlEvents {
+public:
+    std::string written;
+    void start(const HtmlElement& element) override {
+        written += "<" + std::string(element.name);
+        for (const char* attr : {"class", "checked", "id"})
+            if (const auto value = element.attribute(attr))
+                written += " " + std::string(attr) + "=" + std::string(*value);
+        written += ">";
+    }
+    void end() override { written += "</>"; }
+    void text(std::string_view text) override { written += text; }
+};
+
+std::string readWithoutTree(std::string_view page) {
+    ElementsWritten events;
+    readHtml(page, events);
+    return events.written;
+}
+
+// Reading without a tree hands over what the tree holds, on pages shaped to tell them apart:
+// implied and misplaced elements, prefixed names as the tree names them, attributes given twice
+// or without a value, comments left out, script text, a start tag cut off by the end.
+TEST(Html, ReadsWithoutATreeWhatTheTreeHolds) {
     struct Case {
-        const char* expr;
-        ElementTest test;
-        const char* inside; // the element of this name inside one passing the test
+        const char* page;
+        const char* written;
     };
     const Case cases[] = {
-        {"//span[@class=\"textOne\"]", {"span", "class", "textOne"}, nullptr},
-        {"//td[@class=\"c_Gray t_Left\"]", {"td", "class", "c_Gray t_Left"}, nullptr},
-        {"//tr[@class=\"row\"]", {"tr", "class", "row"}, nullptr},
-        {"//div[@data-origin=\"a&b\"]", {"div", "data-origin", "a&b"}, nullptr},
-        {"//div[@class=\"\"]", {"div", "class", ""}, nullptr},
-        {"//div[@class=\"name-cont\"]//a", {"div", "class", "name-cont"}, "a"},
-        {"//tr[@class=\"row\"]//a", {"tr", "class", "row"}, "a"},
-        {"//div[@class=\"none\"]//a", {"div", "class", "none"}, "a"},
+        {"", ""},
+        {"text", "<html><body><p>text</></></>"},
+        {"<td class=a class=b>x<!-- c -->y</td>", "<html><body><td class=a>xy</></></>"},
+        {"<x:span class=t>s</x:span><:i>i</:i><b:>b</b:>",
+         "<html><body><span class=t>s</><:i>i<b:>b</></></>"},
+        {"<input checked><option id>", "<html><body><input checked=checked></><option id=></></></>"},
+        {"<p>a<p>b</p><head><html>c", "<html><body><p>a</><p>b</>c</></>"},
+        {"<script>var s = \"<td>\";</script>",
+         "<html><head><script>var s = \"<td>\";</></></>"},
+        {"<div>a</div></html>b<div class=x", "<html><body><div>a</></></><html><p>b</><div class=x></></>"},
     };
-    const char* const rows = R"(<table><tbody>
-<tr class="row" id="r1"><td class="c_Gray t_Left">t1</td><td class="c_Gray t_Left">t2</td>
-  <td><div class="name-cont"></div><div class="name-cont"><b><a href="1">a1</a></b>
-  <div class="name-cont"><a href="2">a2</a></div></div><a href="3">a3</a>
-  <span CLASS="textOne">s1</span><span class="textOne">s2</span></td></tr>
-<tr id="r2"><td><div data-origin="a&amp;b" class>d1</div><div class="" id="e">d2</div>
-  <div class="name-cont"><span class="textOne">n<a>a4</a></span></div></td></tr>
-<tr id="r3"><td class="c_Gray  t_Left">x</td><td><div class="none"><p>p</p></div></td></tr>
-</tbody></table>)";
-    const HtmlDocument document = parseHtml(rows);
-    // Nested tables: each row once, in document order.
-    const HtmlDocument nested = parseHtml("<table class=t><tr id=a><td><table class=t><tr id=b>"
-                                          "</tr></table></td></tr><tr id=c></tr></table><tr>");
-    for (const HtmlDocument* page : {&document, &nested})
-        EXPECT_EQ(elementsInside(documentNode(*page), {"table", "class", "t"}, "tr"),
-                  selectNodes(documentNode(*page), "//table[@class=\"t\"]//tr"));
-    for (xmlNode* row : selectNodes(documentNode(document), "//tr"))
-        for (const Case& c : cases) {
-            const std::vector<xmlNode*> matches = selectNodes(row, c.expr);
-            const xmlNode* walked = c.inside == nullptr ? firstElement(row, c.test)
-                                                        : firstElementInside(row, c.test, c.inside);
-            EXPECT_EQ(walked, matches.empty() ? nullptr : matches.front())
-                << c.expr << " in row " << nodeAttr(row, "id");
-        }
+    for (const Case& c : cases)
+        EXPECT_EQ(readWithoutTree(c.page), c.written) << c.page;
+}
+
+// The tree builder refuses an element nested deeper than libxml2's limit of 256 and stops the
+// parser there: nothing after it is read, and every element open is ended.
+TEST(Html, StopsReadingWithoutATreeWhereTheTreeStops) {
+    std::string page;
+    for (int i = 0; i < 300; ++i)
+        page += "<div id=" + std::to_string(i) + ">";
+    page += "deep";
+    const std::string written = readWithoutTree(page + "<table><tbody class=list_tb_csgo><tr>");
+    EXPECT_NE(written.find("<div id=254>"), std::string::npos);
+    EXPECT_EQ(written.find("<div id=255>"), std::string::npos);
+    EXPECT_EQ(written.find("deep"), std::string::npos);
+    std::size_t starts = 0, ends = 0;
+    for (std::size_t at = 0; (at = written.find("<div", at)) != std::string::npos; ++at)
+        ++starts;
+    for (std::size_t at = 0; (at = written.find("</>", at)) != std::string::npos; ++at)
+        ++ends;
+    EXPECT_EQ(ends, starts + 2); // html and body
+    const HtmlDocument tree = parseHtml(page);
+    EXPECT_EQ(selectNodes(documentNode(tree), "//div").size(), starts);
 }
 
 TEST(Html, AcceptsAnyText) {
