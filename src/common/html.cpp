@@ -222,6 +222,11 @@ void characters(void* context, const xmlChar* text, int length) {
 } // namespace
 
 std::string_view trimWhiteSpace(std::string_view text) {
+    // Every white space begins with a control, a space or a lead byte at or above 0xC2, and ends
+    // with a control, a space or a continuation byte: most texts have neither at either end.
+    const auto visible = [](char c) { return c > ' ' && static_cast<unsigned char>(c) < 0x80; };
+    if (text.empty() || (visible(text.front()) && visible(text.back())))
+        return text;
     for (bool trimmed = true; trimmed;) {
         trimmed = false;
         for (std::string_view space : whiteSpaces) {

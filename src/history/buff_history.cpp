@@ -68,12 +68,17 @@ public:
     std::vector<RowFinds> rows;
 
     void start(const HtmlElement& element) override {
+        // Outside the rows only the row tables and their rows count: most of a page is passed by.
+        if (openRows.empty() && element.name != rowTable.name && element.name != rowName) {
+            open.emplace_back();
+            return;
+        }
         const std::size_t depth = open.size() + 1;
         const bool row = rowTables > 0 && element.name == rowName;
-        if (row)
+        if (row) {
             openRows.push_back({rows.size(), depth, {}});
-        if (row)
             rows.emplace_back();
+        }
         for (OpenRow& open : openRows)
             findIn(open, element, depth);
         Opened opened{.row = row, .rowTable = element.passes(rowTable)};
