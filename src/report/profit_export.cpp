@@ -128,7 +128,11 @@ void writeRows(std::optional<Workbook>& book, Tables& tables, double exchangeRat
     tables.tradedAssets = {};
     tables.assetClasses = {};
     tables.purchasePrices = {};
-    platform::returnFreeMemory();
+    // The tables of a few thousand sales take a few megabytes: handing those back to the system
+    // costs more than keeping them for the rows.
+    constexpr std::size_t salesWorthReturning = 100'000;
+    if (sales >= salesWorthReturning)
+        platform::returnFreeMemory();
     for (std::size_t n = 0; n < rows; ++n) {
         const BuffItemView sale = tables.buffItems[n];
         ProfitRow profit;
