@@ -167,11 +167,12 @@ TEST(Html, ReadsWithoutATreeWhatTheTreeHolds) {
         {"<td class=a class=b>x<!-- c -->y</td>", "<html><body><td class=a>xy</></></>"},
         {"<x:span class=t>s</x:span><:i>i</:i><b:>b</b:>",
          "<html><body><span class=t>s</><:i>i<b:>b</></></>"},
-        {"<input checked><option id>", "<html><body><input checked=checked></><option id=></></></>"},
+        {"<input checked><option id>",
+         "<html><body><input checked=checked></><option id=></></></>"},
         {"<p>a<p>b</p><head><html>c", "<html><body><p>a</><p>b</>c</></>"},
-        {"<script>var s = \"<td>\";</script>",
-         "<html><head><script>var s = \"<td>\";</></></>"},
-        {"<div>a</div></html>b<div class=x", "<html><body><div>a</></></><html><p>b</><div class=x></></>"},
+        {"<script>var s = \"<td>\";</script>", "<html><head><script>var s = \"<td>\";</></></>"},
+        {"<div>a</div></html>b<div class=x",
+         "<html><body><div>a</></></><html><p>b</><div class=x></></>"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(readWithoutTree(c.page), c.written) << c.page;
