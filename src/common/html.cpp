@@ -219,6 +219,16 @@ void characters(void* context, const xmlChar* text, int length) {
                                               static_cast<std::size_t>(length)));
 }
 
+// A node's text as getText takes it, and its attribute as getNodeAttr does.
+std::string nodeText(const xmlNode* node) {
+    return std::string(trimWhiteSpace(textContent(node)));
+}
+
+std::string nodeAttr(const xmlNode* node, const char* attr) {
+    // The parser keeps the first of two equal names, so the first hit is the one written first.
+    return ownedText(xmlGetProp(node, reinterpret_cast<const xmlChar*>(attr)));
+}
+
 } // namespace
 
 std::string_view trimWhiteSpace(std::string_view text) {
@@ -336,15 +346,6 @@ std::optional<std::string> getNodeAttr(xmlNode* root, const char* expr, const ch
     if (match == nullptr)
         return std::nullopt;
     return nodeAttr(match, attr);
-}
-
-std::string nodeText(const xmlNode* node) {
-    return std::string(trimWhiteSpace(textContent(node)));
-}
-
-std::string nodeAttr(const xmlNode* node, const char* attr) {
-    // The parser keeps the first of two equal names, so the first hit is the one written first.
-    return ownedText(xmlGetProp(node, reinterpret_cast<const xmlChar*>(attr)));
 }
 
 } // namespace skinledger

@@ -1,5 +1,6 @@
 // HTML pages read with XPath: any text parses, and an expression is evaluated with the given node
-// as the document root, so "//" searches that node's subtree only.
+// as the document root, so "//" searches that node's subtree only. A page read often and for a
+// few values is read without a tree instead, its elements handed over as they are parsed.
 #pragma once
 
 #include <memory>
@@ -67,9 +68,5 @@ protected:
 void readHtml(std::string_view text, HtmlEvents& events);
 // A text trimmed of leading and trailing white space as getText trims it.
 std::string_view trimWhiteSpace(std::string_view text);
-
-// A node's text as getText takes it, and its attribute as getNodeAttr does.
-std::string nodeText(const xmlNode* node);
-std::string nodeAttr(const xmlNode* node, const char* attr);
 
 } // namespace skinledger
