@@ -81,6 +81,14 @@ void setEntry(RealTable& table, std::string_view key, double value) {
     }
 }
 
+void prefetchEntry(const TextTable& table, std::string_view key) {
+    table.entries.prefetch(key);
+}
+
+void prefetchEntry(const RealTable& table, std::string_view key) {
+    table.keys.prefetch(key);
+}
+
 std::string_view valueOrDefault(const TextTable& table, std::string_view key) {
     const std::uint32_t found = key.empty() ? TextKeys::absent : table.entries.find(key);
     return found == TextKeys::absent ? std::string_view() : table.entries.tail(found);

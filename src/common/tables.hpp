@@ -126,6 +126,10 @@ struct Tables {
 // Sets the key's value; an entry under the empty key is left out.
 void setEntry(TextTable& table, std::string_view key, std::string_view value);
 void setEntry(RealTable& table, std::string_view key, double value);
+// Starts loading where the key's look-up begins: a table of many entries is read at random, and
+// look-ups started together wait for memory together.
+void prefetchEntry(const TextTable& table, std::string_view key);
+void prefetchEntry(const RealTable& table, std::string_view key);
 // The value at a key, or "" / 0 when absent or empty; never inserts. The text stays valid until
 // the table is next changed.
 std::string_view valueOrDefault(const TextTable& table, std::string_view key);

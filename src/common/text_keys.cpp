@@ -56,6 +56,11 @@ void TextKeys::setTail(std::uint32_t index, std::string_view tail) {
     key.tailLength = storedLength(tail.size());
 }
 
+void TextKeys::prefetch(std::string_view text) const {
+    if (!slots_.empty())
+        __builtin_prefetch(&slots_[hashOf(text) & (slots_.size() - 1)]);
+}
+
 void TextKeys::clear() {
     texts_.clear();
     keys_.clear();

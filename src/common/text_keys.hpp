@@ -23,6 +23,8 @@ public:
     // The text's number, added first when absent.
     std::uint32_t intern(std::string_view text);
     void setTail(std::uint32_t index, std::string_view tail);
+    // Starts loading the slot where the text's look-up begins.
+    void prefetch(std::string_view text) const;
 
     std::string_view text(std::uint32_t index) const {
         const Key& key = keys_[index];

@@ -150,6 +150,8 @@ MaybeStop purchasePagingStop(const PurchasePage& page, std::int64_t offset,
 }
 
 bool recordPurchases(const PurchasePage& page, const Settings& settings, Tables& tables) {
+    for (const Purchase& purchase : page.purchases)
+        prefetchEntry(tables.purchasePrices, purchase.newID);
     std::size_t older = 0;
     for (const Purchase& purchase : page.purchases)
         older += recordPurchase(purchase, settings, tables) ? 1 : 0;

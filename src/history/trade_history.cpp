@@ -189,6 +189,13 @@ OrStop<TradePage> readTradePage(std::string_view body) {
 
 void recordTradePage(const TradePage& page, Tables& tables) {
     for (const GivenAsset& asset : page.givenAssets) {
+        prefetchEntry(tables.tradedAssets, asset.newID);
+        prefetchEntry(tables.assetClasses, asset.newID);
+        prefetchEntry(tables.assetClasses, asset.earlierID);
+    }
+    for (const ClassName& name : page.classNames)
+        prefetchEntry(tables.classNames, name.classKey);
+    for (const GivenAsset& asset : page.givenAssets) {
         setEntry(tables.tradedAssets, asset.newID, asset.earlierID);
         setEntry(tables.assetClasses, asset.newID, asset.classKey);
         setEntry(tables.assetClasses, asset.earlierID, asset.classKey);

@@ -113,7 +113,14 @@ void writeRows(std::optional<Workbook>& book, Tables& tables, double exchangeRat
     const std::size_t rows = book ? std::min(sales, std::size_t{maxSheetRows - 1}) : 0;
     std::vector<LinkFound> found;
     found.reserve(rows);
+    // The id tables are read at random: a sale's first look-ups are started a few sales ahead.
+    constexpr std::size_t ahead = 8;
     for (std::size_t n = 0; n < sales; ++n) {
+        if (n + ahead < sales) {
+            const std::string_view nextID = tables.buffItems[n + ahead].assetID;
+            prefetchEntry(tables.tradedAssets, nextID);
+            prefetchEntry(tables.assetClasses, nextID);
+        }
         const BuffItemView sale = tables.buffItems[n];
         const ProfitRow profit = linkSale(sale, tables, exchangeRate);
         if (!profit.linked)
