@@ -442,6 +442,9 @@ std::string finishWorkbook(Workbook& book) {
         failure = writeSharedStrings(book);
     if (failure.empty())
         failure = finishZip(book.zip);
+    // The shared strings' compressor goes first: when the sheet failed, its worker may still be
+    // writing the items it compressed, which the assignment below frees before it stops them.
+    book.strings.deflate.reset();
     book = Workbook{};
     return failure;
 }
