@@ -79,8 +79,8 @@ public:
             openRows.push_back({rows.size(), depth, {}});
             rows.emplace_back();
         }
-        for (OpenRow& open : openRows)
-            findIn(open, element, depth);
+        for (OpenRow& openRow : openRows)
+            findIn(openRow, element, depth);
         Opened opened{.row = row, .rowTable = element.passes(rowTable)};
         rowTables += opened.rowTable ? 1 : 0;
         for (std::size_t q = 0; q < queryCount; ++q)
