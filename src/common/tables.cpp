@@ -57,26 +57,25 @@ void RealTable::Assignment::operator=(double value) const {
 void setEntry(TextTable& table, std::string_view key, std::string_view value) {
     if (key.empty())
         return;
-    const std::uint32_t found = table.entries.find(key);
-    if (found == TextKeys::absent)
-        table.entries.add(key, value);
-    else
-        table.entries.setTail(found, value);
+    const TextKeys::Entry entry = table.entries.findOrAdd(key, value);
+    if (!entry.added)
+        table.entries.setTail(entry.index, value);
 }
 
 void setEntry(RealTable& table, std::string_view key, double value) {
     if (key.empty())
         return;
-    const std::uint32_t found = table.keys.find(key);
-    if (found != TextKeys::absent) {
-        table.values[found] = value;
-        return;
-    }
+    // The value goes in first, so that each key's value stays at its number when adding the key
+    // fails.
     table.values.push_back(value);
     try {
-        table.keys.add(key);
+        const TextKeys::Entry entry = table.keys.findOrAdd(key);
+        if (entry.added)
+            return;
+        table.values.pop_back();
+        table.values[entry.index] = value;
     } catch (...) {
-        table.values.pop_back(); // each key's value stays at its number
+        table.values.pop_back();
         throw;
     }
 }

@@ -15,29 +15,25 @@ constexpr std::size_t largestBlockBytes = 1 << 20;
 
 } // namespace
 
-TextArena::Place TextArena::append(std::initializer_list<std::string_view> parts) {
-    std::size_t length = 0;
-    for (std::string_view part : parts)
-        length += part.size();
-    if (blocks_.empty() || blocks_.back().capacity() - blocks_.back().size() < length) {
-        const std::size_t next = blocks_.empty()
-                                     ? firstBlockBytes
-                                     : std::min(blocks_.back().capacity() * 2, largestBlockBytes);
-        if (blocks_.size() == std::numeric_limits<std::uint32_t>::max())
-            throw std::length_error("too many text blocks");
-        blocks_.emplace_back().reserve(std::max(next, length));
-    }
-    std::string& block = blocks_.back();
-    const Place place{static_cast<std::uint32_t>(blocks_.size() - 1), storedLength(block.size())};
-    for (std::string_view part : parts)
-        block.append(part);
-    return place;
+void TextArena::startBlock(std::size_t length) {
+    const std::size_t next =
+        blocks_.empty() ? firstBlockBytes : std::min(blocks_.back().size() * 2, largestBlockBytes);
+    if (blocks_.size() == std::numeric_limits<std::uint32_t>::max())
+        throw std::length_error("too many text blocks");
+    blocks_.emplace_back(std::max(next, length), '\0');
+    used_ = 0;
 }
 
-std::uint32_t storedLength(std::size_t length) {
-    if (length > std::numeric_limits<std::uint32_t>::max())
-        throw std::length_error("text longer than 4 GiB");
-    return static_cast<std::uint32_t>(length);
+void TextArena::clear() {
+    if (blocks_.empty())
+        return;
+    blocks_.front().swap(blocks_.back());
+    blocks_.resize(1);
+    used_ = 0;
+}
+
+void refuseLongText() {
+    throw std::length_error("text longer than 4 GiB");
 }
 
 } // namespace skinledger

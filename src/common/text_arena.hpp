@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <initializer_list>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -19,18 +21,49 @@ public:
     };
 
     // Appends the parts one right after another; the place of the first. A part may be a view of
-    // the arena's own texts.
-    Place append(std::initializer_list<std::string_view> parts);
-    std::string_view view(Place place, std::size_t length) const {
-        return std::string_view(blocks_[place.block]).substr(place.offset, length);
+    // the arena's own texts. Inline, as tables append a few short texts at a time.
+    Place append(std::initializer_list<std::string_view> parts) {
+        std::size_t length = 0;
+        for (std::string_view part : parts)
+            length += part.size();
+        if (blocks_.empty() || blocks_.back().size() - used_ < length)
+            startBlock(length);
+        // An offset lies within the first megabyte: a larger block holds one append alone.
+        const Place place{static_cast<std::uint32_t>(blocks_.size() - 1),
+                          static_cast<std::uint32_t>(used_)};
+        char* to = blocks_.back().data() + used_;
+        for (std::string_view part : parts) {
+            // A part of the arena's own texts lies before `used_`, clear of its copy.
+            if (!part.empty())
+                std::memcpy(to, part.data(), part.size());
+            to += part.size();
+        }
+        used_ += length;
+        return place;
     }
-    void clear() { blocks_.clear(); }
+    std::string_view view(Place place, std::size_t length) const {
+        return {blocks_[place.block].data() + place.offset, length};
+    }
+    // Keeps the last, largest block for the texts that follow.
+    void clear();
 
 private:
-    std::deque<std::string> blocks_; // blocks never move, so views of them outlive an append
+    // A block with room for at least `length` bytes, where `used_` starts again at 0.
+    void startBlock(std::size_t length);
+
+    // Blocks never move, so views of them outlive an append. Each is as long as its room, the
+    // last filled up to `used_`: texts are copied in without the string's own bookkeeping.
+    std::deque<std::string> blocks_;
+    std::size_t used_ = 0;
 };
 
+[[noreturn]] void refuseLongText();
+
 // The length of a text that a table keeps; longer than 4 GiB is refused (std::length_error).
-std::uint32_t storedLength(std::size_t length);
+inline std::uint32_t storedLength(std::size_t length) {
+    if (length > std::numeric_limits<std::uint32_t>::max())
+        refuseLongText();
+    return static_cast<std::uint32_t>(length);
+}
 
 } // namespace skinledger

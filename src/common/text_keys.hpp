@@ -1,6 +1,8 @@
 // Distinct texts numbered in the order they were added, found again through an open-addressing
 // hash table whose slots hold each text's hash, so that a probe reads a text only when the hashes
-// match. Each text may carry a tail, bytes kept right after it: a table's value.
+// match. Each text may carry a tail, bytes kept right after it: a table's value. Emptied, the keys
+// keep their slots and room for texts, as a vector keeps its capacity, so that refilling them to
+// the same size allocates nothing; assigning empty keys hands the memory back.
 #pragma once
 
 #include <cstdint>
@@ -18,12 +20,18 @@ public:
 
     // The text's number, or `absent`.
     std::uint32_t find(std::string_view text) const;
-    // Adds a text not yet present; its number.
-    std::uint32_t add(std::string_view text, std::string_view tail = {});
+    struct Entry {
+        std::uint32_t index = 0;
+        bool added = false;
+    };
+    // The text's number; when absent, the text is added first, with the tail. One look-up for
+    // both.
+    Entry findOrAdd(std::string_view text, std::string_view tail = {});
     // The text's number, added first when absent.
     std::uint32_t intern(std::string_view text);
     void setTail(std::uint32_t index, std::string_view tail);
-    // Starts loading the slot where the text's look-up begins.
+    // Starts loading the slot where the text's look-up begins, once the slots are too many to
+    // stay in the cache.
     void prefetch(std::string_view text) const;
 
     std::string_view text(std::uint32_t index) const {
@@ -47,7 +55,11 @@ private:
         std::uint32_t hash = 0;
         std::uint32_t entry = 0; // index + 1, or 0 when free
     };
-    void place(Slot slot);
+    std::uint32_t add(std::string_view text, std::string_view tail, std::uint32_t hash,
+                      std::size_t at);
+    void grow();
+    // The slot where a probe for the hash ends: the first free one from its place on.
+    std::size_t freeSlot(std::uint32_t hash) const;
 
     TextArena texts_;
     std::vector<Key> keys_;
