@@ -32,7 +32,8 @@ std::uint64_t load4(const char* at) {
     return word;
 }
 
-// Texts longer than two words: all but the last two words folded into the seed.
+// Texts longer than two words, such as market names: all but the last two words folded into the
+// seed. Kept apart, so that the ids' hash stays small enough to be inlined.
 [[gnu::noinline]] std::uint32_t hashOfLong(std::string_view text) {
     const char* at = text.data();
     std::size_t left = text.size();
@@ -69,23 +70,17 @@ std::uint32_t hashOf(std::string_view text) {
 std::uint32_t TextKeys::find(std::string_view text) const {
     if (slots_.empty())
         return absent;
-    const std::uint32_t hash = hashOf(text);
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t at = hash & mask; slots_[at].entry != 0; at = (at + 1) & mask)
-        if (slots_[at].hash == hash && this->text(slots_[at].entry - 1) == text)
-            return slots_[at].entry - 1;
-    return absent;
+    const Slot& slot = slots_[slotOf(text, hashOf(text))];
+    return slot.entry == 0 ? absent : slot.entry - 1;
 }
 
 TextKeys::Entry TextKeys::findOrAdd(std::string_view text, std::string_view tail) {
     const std::uint32_t hash = hashOf(text);
     if (slots_.empty())
         return {add(text, tail, hash, 0), true};
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t at = hash & mask;
-    for (; slots_[at].entry != 0; at = (at + 1) & mask)
-        if (slots_[at].hash == hash && this->text(slots_[at].entry - 1) == text)
-            return {slots_[at].entry - 1, false};
+    const std::size_t at = slotOf(text, hash);
+    if (slots_[at].entry != 0)
+        return {slots_[at].entry - 1, false};
     return {add(text, tail, hash, at), true};
 }
 
@@ -145,6 +140,15 @@ std::size_t TextKeys::freeSlot(std::uint32_t hash) const {
     std::size_t at = hash & mask;
     while (slots_[at].entry != 0)
         at = (at + 1) & mask;
+    return at;
+}
+
+std::size_t TextKeys::slotOf(std::string_view text, std::uint32_t hash) const {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t at = hash & mask;
+    for (; slots_[at].entry != 0; at = (at + 1) & mask)
+        if (slots_[at].hash == hash && this->text(slots_[at].entry - 1) == text)
+            break;
     return at;
 }
 

@@ -60,6 +60,8 @@ private:
     void grow();
     // The slot where a probe for the hash ends: the first free one from its place on.
     std::size_t freeSlot(std::uint32_t hash) const;
+    // The slot that holds the text, or the free slot where its probe ends.
+    std::size_t slotOf(std::string_view text, std::uint32_t hash) const;
 
     TextArena texts_;
     std::vector<Key> keys_;
