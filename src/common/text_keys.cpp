@@ -143,7 +143,8 @@ std::size_t TextKeys::freeSlot(std::uint32_t hash) const {
     return at;
 }
 
-std::size_t TextKeys::slotOf(std::string_view text, std::uint32_t hash) const {
+// Inline: it is every look-up's path.
+inline std::size_t TextKeys::slotOf(std::string_view text, std::uint32_t hash) const {
     const std::size_t mask = slots_.size() - 1;
     std::size_t at = hash & mask;
     for (; slots_[at].entry != 0; at = (at + 1) & mask)
