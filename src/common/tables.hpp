@@ -1,6 +1,7 @@
 // The collected tables: what the history stages record and the report follows, sale by sale. A
 // run collects up to a million sales and several million ids, so the texts are kept in arenas and
-// found through open-addressing hash tables rather than as a string and a heap node each.
+// found through open-addressing hash tables rather than as a string and a heap node each. An
+// emptied table keeps its room, as a vector does; assigning an empty table hands it back.
 #pragma once
 
 #include <cstddef>

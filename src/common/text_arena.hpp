@@ -57,6 +57,7 @@ private:
     std::size_t used_ = 0;
 };
 
+// Throws std::length_error; out of line, so that storedLength costs a comparison.
 [[noreturn]] void refuseLongText();
 
 // The length of a text that a table keeps; longer than 4 GiB is refused (std::length_error).
