@@ -591,8 +591,12 @@ bool isGiven(JsonField field) {
 }
 
 std::string stringContent(JsonField field) {
+    return std::string(stringView(field));
+}
+
+std::string_view stringView(JsonField field) {
     const Scalar read = takeScalar(field);
-    return read.kind == Kind::string ? std::string(read.content) : std::string();
+    return read.kind == Kind::string ? read.content : std::string_view();
 }
 
 std::string textForm(JsonField field) {
@@ -644,19 +648,27 @@ void walkObject(JsonField field, FunctionRef<void(std::string_view name, JsonFie
 
 namespace {
 
+// Whether the name written at `raw` (just past its opening quote) is `name`. The first byte and
+// where the closing quote stands tell most names apart before the rest is compared; the padding
+// after the text keeps both reads inside the buffer.
+bool isNameAsWritten(const char* raw, std::string_view name) {
+    return name.size() <= simdjson::SIMDJSON_PADDING && raw[name.size()] == '"' &&
+           (name.empty() || (raw[0] == name[0] && std::memcmp(raw, name.data(), name.size()) == 0));
+}
+
 // The first wanted member not yet handed over that the field is, or members.size(). The names
 // compare as written, unless the field's is written with an escape.
 std::size_t wantedIndex(od::field& field, Reading& reading,
                         std::initializer_list<JsonMemberTake> members, const bool* handed) {
     const bool escaped = hasEscape(field, reading);
-    std::string_view name;
     // Unescaping uses the name up: the name as written is not there to compare afterwards.
+    const char* raw = escaped ? nullptr : field.key().raw();
+    std::string_view name;
     if (escaped && !unescapedName(field, reading, name))
         return members.size();
     std::size_t at = 0;
     for (const JsonMemberTake& wanted : members) {
-        if (!handed[at] &&
-            (escaped ? name == wanted.name : field.key().unsafe_is_equal(wanted.name)))
+        if (!handed[at] && (escaped ? name == wanted.name : isNameAsWritten(raw, wanted.name)))
             return at;
         ++at;
     }

@@ -74,7 +74,7 @@ struct JsonField {
 // goes wrong, the value the break falls in reads as missing and nothing after it is handed over.
 // A text that must be mended first (see the top of this file) is read again from its start, so
 // `take` builds its result afresh on each call rather than adding to one. Values taken are
-// copies; nothing read refers to the text after the call.
+// copies, but for a string's view, which lasts until readJson returns.
 bool readJson(std::string_view text, FunctionRef<void(JsonField)> take);
 
 // The kind of the value, without taking it.
@@ -82,6 +82,8 @@ JsonValue::Kind kindOf(JsonField field);
 // Whether the value is there and not null, without taking it.
 bool isGiven(JsonField field);
 std::string stringContent(JsonField field);
+// A string's content as a view that lasts until readJson returns; empty for any other value.
+std::string_view stringView(JsonField field);
 std::string textForm(JsonField field);
 std::int64_t asInteger(JsonField field);
 bool asTruth(JsonField field);

@@ -3,6 +3,7 @@
 #include "history/trade_history.hpp"
 
 #include <thread>
+#include <tuple>
 
 #include "common/console.hpp"
 #include "common/event_log.hpp"
@@ -29,22 +30,32 @@ struct TradeReading {
     TradePage page;
 };
 
-// The class key's two parts, as a member of an asset or a description takes them.
+// The parts one after another, kept with the page in one piece: a view of the whole.
+std::string_view kept(TradePage& page, std::initializer_list<std::string_view> parts) {
+    std::size_t length = 0;
+    for (std::string_view part : parts)
+        length += part.size();
+    return page.texts->view(page.texts->append(parts), length);
+}
+
+// The class key "classid:instanceid" of an asset or a description, as its members give it.
 struct ClassParts {
-    std::string classID;
-    std::string instanceID;
-    std::string key() const { return classID + ":" + instanceID; }
+    std::string_view classID;
+    std::string_view instanceID;
+    std::size_t keySize() const { return classID.size() + 1 + instanceID.size(); }
 };
 
-GivenAsset givenAsset(JsonField asset) {
-    GivenAsset given;
+GivenAsset givenAsset(JsonField asset, TradePage& page) {
+    std::string_view newID, earlierID;
     ClassParts parts;
-    readMembers(asset, {{"new_assetid", [&](JsonField v) { given.newID = stringContent(v); }},
-                        {"assetid", [&](JsonField v) { given.earlierID = stringContent(v); }},
-                        {"classid", [&](JsonField v) { parts.classID = stringContent(v); }},
-                        {"instanceid", [&](JsonField v) { parts.instanceID = stringContent(v); }}});
-    given.classKey = parts.key();
-    return given;
+    readMembers(asset, {{"new_assetid", [&](JsonField v) { newID = stringView(v); }},
+                        {"assetid", [&](JsonField v) { earlierID = stringView(v); }},
+                        {"classid", [&](JsonField v) { parts.classID = stringView(v); }},
+                        {"instanceid", [&](JsonField v) { parts.instanceID = stringView(v); }}});
+    const std::string_view texts =
+        kept(page, {newID, earlierID, parts.classID, ":", parts.instanceID});
+    return {texts.substr(0, newID.size()), texts.substr(newID.size(), earlierID.size()),
+            texts.substr(newID.size() + earlierID.size())};
 }
 
 void readTrade(JsonField trade, TradePage& page) {
@@ -53,25 +64,25 @@ void readTrade(JsonField trade, TradePage& page) {
                         {"time_init", [&](JsonField v) { cursor.time = asInteger(v); }},
                         {"assets_given", [&](JsonField assets) {
                              walkArray(assets, [&](JsonField asset) {
-                                 page.givenAssets.push_back(givenAsset(asset));
+                                 page.givenAssets.push_back(givenAsset(asset, page));
                              });
                          }}});
     page.lastTrade = std::move(cursor);
 }
 
-ClassName className(JsonField description) {
-    ClassName name;
+ClassName className(JsonField description, TradePage& page) {
+    std::string_view marketName;
     ClassParts parts;
     readMembers(description,
-                {{"classid", [&](JsonField v) { parts.classID = stringContent(v); }},
-                 {"instanceid", [&](JsonField v) { parts.instanceID = stringContent(v); }},
-                 {"market_hash_name", [&](JsonField v) { name.marketName = stringContent(v); }}});
-    name.classKey = parts.key();
-    return name;
+                {{"classid", [&](JsonField v) { parts.classID = stringView(v); }},
+                 {"instanceid", [&](JsonField v) { parts.instanceID = stringView(v); }},
+                 {"market_hash_name", [&](JsonField v) { marketName = stringView(v); }}});
+    const std::string_view texts = kept(page, {parts.classID, ":", parts.instanceID, marketName});
+    return {texts.substr(0, parts.keySize()), texts.substr(parts.keySize())};
 }
 
 TradePage tradePageOf(JsonField response) {
-    TradePage page;
+    TradePage page{.texts = std::make_shared<TextArena>()};
     readMembers(response, {{"total_trades", [&](JsonField v) { page.totalTrades = asInteger(v); }},
                            {"more",
                             [&](JsonField v) {
@@ -84,7 +95,7 @@ TradePage tradePageOf(JsonField response) {
                             }},
                            {"descriptions", [&](JsonField descriptions) {
                                 walkArray(descriptions, [&](JsonField description) {
-                                    page.classNames.push_back(className(description));
+                                    page.classNames.push_back(className(description, page));
                                 });
                             }}});
     return page;
@@ -185,6 +196,12 @@ OrStop<TradePage> readTradePage(std::string_view body) {
                                 "steam返回的不是交易历史数据(可能是错误页面或登录页面)，请稍后重试",
                                 "without a \"response\" object", body);
     return std::move(answer.page);
+}
+
+bool TradePage::operator==(const TradePage& other) const {
+    return std::tie(totalTrades, more, moreGiven, lastTrade, givenAssets, classNames) ==
+           std::tie(other.totalTrades, other.more, other.moreGiven, other.lastTrade,
+                    other.givenAssets, other.classNames);
 }
 
 void recordTradePage(const TradePage& page, Tables& tables) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include "common/settings.hpp"
 #include "common/stop.hpp"
 #include "common/tables.hpp"
+#include "common/text_arena.hpp"
 #include "sessions/endpoints.hpp"
 #include "sessions/http_client.hpp"
 
@@ -22,18 +24,18 @@ struct TradeCursor {
     bool operator==(const TradeCursor&) const = default;
 };
 
-// An asset the user gave away in a trade.
+// An asset the user gave away in a trade; its texts are kept by the page.
 struct GivenAsset {
-    std::string newID;     // after the trade
-    std::string earlierID; // before it
-    std::string classKey;  // "classid:instanceid"
+    std::string_view newID;     // after the trade
+    std::string_view earlierID; // before it
+    std::string_view classKey;  // "classid:instanceid"
     bool operator==(const GivenAsset&) const = default;
 };
 
-// The English market name of a class, from a description.
+// The English market name of a class, from a description; its texts are kept by the page.
 struct ClassName {
-    std::string classKey;
-    std::string marketName;
+    std::string_view classKey;
+    std::string_view marketName;
     bool operator==(const ClassName&) const = default;
 };
 
@@ -44,7 +46,11 @@ struct TradePage {
     std::optional<TradeCursor> lastTrade; // none when the page lists no trade
     std::vector<GivenAsset> givenAssets;  // in page order
     std::vector<ClassName> classNames;    // in page order
-    bool operator==(const TradePage&) const = default;
+    // The texts of the assets and names, shared with any copy of the page: a page holds hundreds
+    // of them, and a string each would cost a heap block each.
+    std::shared_ptr<TextArena> texts;
+    // Compares what the pages say, not where their texts are kept.
+    bool operator==(const TradePage& other) const;
 };
 
 std::string tradeHistoryUrl(const Endpoints& endpoints, const TradeCursor& cursor,
