@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "sessions/cookie_jar.hpp"
+#include "net/cookie_jar.hpp"
 
 using namespace skinledger;
 

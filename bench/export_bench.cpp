@@ -11,7 +11,7 @@
 #include <xlsxwriter.h>
 
 #include "common/settings.hpp"
-#include "common/tables.hpp"
+#include "common/tables/tables.hpp"
 #include "report/profit_export.hpp"
 #include "report/safe_save.hpp"
 #include "report/xlsx_writer.hpp"

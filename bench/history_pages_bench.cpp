@@ -4,7 +4,7 @@
 // parser alone on the same page, and the goals are printed as ratios of the two.
 #include <benchmark/benchmark.h>
 
-#include "common/parse_local_time.hpp"
+#include "common/time/parse_local_time.hpp"
 #include "history/buff_history.hpp"
 #include "history/steam_history.hpp"
 #include "history/trade_history.hpp"

@@ -14,8 +14,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "common/html.hpp"
-#include "common/parse_local_time.hpp"
+#include "common/html/html.hpp"
+#include "common/time/parse_local_time.hpp"
 #include "history/buff_history.hpp"
 
 using namespace skinledger;

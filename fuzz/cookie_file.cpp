@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "common/text_encoding.hpp"
+#include "common/text/text_encoding.hpp"
+#include "net/cookie_jar.hpp"
 #include "sessions/cookie_files.hpp"
-#include "sessions/cookie_jar.hpp"
 #include "support/cookie_header.hpp"
 
 using namespace skinledger;

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/json_reading.hpp"
+#include "common/json/json_reading.hpp"
 
 using namespace skinledger;
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/parse_local_time.hpp"
-#include "common/point_in_time.hpp"
+#include "common/time/parse_local_time.hpp"
+#include "common/time/point_in_time.hpp"
 
 using namespace skinledger;
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "common/parse_local_time.hpp"
+#include "common/time/parse_local_time.hpp"
 #include "history/steam_history.hpp"
 
 using namespace skinledger;

@@ -10,7 +10,7 @@
 
 #include <libpsl.h>
 
-#include "sessions/cookie_jar.hpp"
+#include "net/cookie_jar.hpp"
 #include "support/cookie_header.hpp"
 
 using namespace skinledger;

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/utf8.hpp"
-#include "common/visible_text.hpp"
+#include "common/text/utf8.hpp"
+#include "common/text/visible_text.hpp"
 
 using namespace skinledger;
 

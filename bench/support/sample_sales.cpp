@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "common/point_in_time.hpp"
+#include "common/time/point_in_time.hpp"
 #include "report/profit_export.hpp"
 
 namespace skinledger {

@@ -8,8 +8,8 @@
 #include <exception>
 #include <string>
 
+#include "app/wait_exit.hpp"
 #include "common/masked_key.hpp"
-#include "common/wait_exit.hpp"
 #include "platform/platform.hpp"
 
 namespace skinledger {

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <optional>
 
-#include "common/text_encoding.hpp"
-#include "common/utf8.hpp"
+#include "common/text/text_encoding.hpp"
+#include "common/text/utf8.hpp"
 
 namespace skinledger {
 

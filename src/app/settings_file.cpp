@@ -5,8 +5,8 @@
 #include <yaml-cpp/yaml.h>
 
 #include "app/settings_encoding.hpp"
-#include "common/ascii.hpp"
 #include "common/misnamed_file.hpp"
+#include "common/text/ascii.hpp"
 #include "platform/platform.hpp"
 
 namespace skinledger {

@@ -6,10 +6,10 @@
 #include <cmath>
 
 #include "common/event_log.hpp"
-#include "common/format_text.hpp"
-#include "common/number_format.hpp"
-#include "common/parse_local_time.hpp"
-#include "common/saturated_integer.hpp"
+#include "common/numbers/number_format.hpp"
+#include "common/numbers/saturated_integer.hpp"
+#include "common/text/format_text.hpp"
+#include "common/time/parse_local_time.hpp"
 
 namespace skinledger {
 

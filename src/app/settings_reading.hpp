@@ -6,9 +6,9 @@
 #include <variant>
 
 #include "app/settings_file.hpp"
-#include "common/point_in_time.hpp"
 #include "common/settings.hpp"
 #include "common/stop.hpp"
+#include "common/time/point_in_time.hpp"
 
 namespace skinledger {
 

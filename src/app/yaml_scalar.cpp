@@ -4,8 +4,8 @@
 #include <charconv>
 #include <limits>
 
-#include "common/ascii.hpp"
-#include "common/time_fields.hpp"
+#include "common/text/ascii.hpp"
+#include "common/time/time_fields.hpp"
 
 namespace skinledger {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <variant>
 
-#include "common/point_in_time.hpp"
+#include "common/time/point_in_time.hpp"
 
 namespace skinledger {
 

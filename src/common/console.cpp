@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "common/visible_text.hpp"
+#include "common/text/visible_text.hpp"
 #include "platform/platform.hpp"
 
 namespace skinledger {

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "common/number_format.hpp"
-#include "common/utf8.hpp"
+#include "common/numbers/number_format.hpp"
+#include "common/text/utf8.hpp"
 
 namespace skinledger {
 

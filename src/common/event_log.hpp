@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "common/point_in_time.hpp"
+#include "common/time/point_in_time.hpp"
 
 namespace skinledger {
 

@@ -8,8 +8,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "common/ascii.hpp"
-#include "common/utf8.hpp"
+#include "common/text/ascii.hpp"
+#include "common/text/utf8.hpp"
 
 namespace skinledger {
 

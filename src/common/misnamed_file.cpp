@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "common/ascii.hpp"
+#include "common/text/ascii.hpp"
 #include "platform/platform.hpp"
 
 namespace skinledger {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <variant>
 
-#include "common/point_in_time.hpp"
+#include "common/time/point_in_time.hpp"
 
 namespace skinledger {
 

@@ -9,10 +9,10 @@
 
 #include "common/console.hpp"
 #include "common/event_log.hpp"
-#include "common/format_text.hpp"
-#include "common/html.hpp"
+#include "common/html/html.hpp"
 #include "common/masked_key.hpp"
-#include "common/parse_local_time.hpp"
+#include "common/text/format_text.hpp"
+#include "common/time/parse_local_time.hpp"
 #include "history/paging.hpp"
 
 namespace skinledger {

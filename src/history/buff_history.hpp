@@ -10,9 +10,9 @@
 
 #include "common/settings.hpp"
 #include "common/stop.hpp"
-#include "common/tables.hpp"
-#include "sessions/endpoints.hpp"
-#include "sessions/http_client.hpp"
+#include "common/tables/tables.hpp"
+#include "net/endpoints.hpp"
+#include "net/http_client.hpp"
 
 namespace skinledger {
 

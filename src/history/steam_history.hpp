@@ -7,12 +7,12 @@
 #include <string_view>
 #include <vector>
 
-#include "common/point_in_time.hpp"
 #include "common/settings.hpp"
 #include "common/stop.hpp"
-#include "common/tables.hpp"
-#include "sessions/endpoints.hpp"
-#include "sessions/http_client.hpp"
+#include "common/tables/tables.hpp"
+#include "common/time/point_in_time.hpp"
+#include "net/endpoints.hpp"
+#include "net/http_client.hpp"
 
 namespace skinledger {
 

@@ -1,8 +1,8 @@
 // The Steam history stops, their texts and events formed in one place for both histories.
 #include "history/steam_stops.hpp"
 
-#include "common/format_text.hpp"
 #include "common/masked_key.hpp"
+#include "common/text/format_text.hpp"
 
 namespace skinledger {
 

@@ -7,10 +7,10 @@
 
 #include "common/console.hpp"
 #include "common/event_log.hpp"
-#include "common/format_text.hpp"
-#include "common/json_reading.hpp"
+#include "common/json/json_reading.hpp"
 #include "common/masked_key.hpp"
-#include "common/parse_local_time.hpp"
+#include "common/text/format_text.hpp"
+#include "common/time/parse_local_time.hpp"
 #include "history/paging.hpp"
 #include "history/steam_stops.hpp"
 #include "platform/platform.hpp"

@@ -10,10 +10,10 @@
 
 #include "common/settings.hpp"
 #include "common/stop.hpp"
-#include "common/tables.hpp"
-#include "common/text_arena.hpp"
-#include "sessions/endpoints.hpp"
-#include "sessions/http_client.hpp"
+#include "common/tables/tables.hpp"
+#include "common/tables/text_arena.hpp"
+#include "net/endpoints.hpp"
+#include "net/http_client.hpp"
 
 namespace skinledger {
 

@@ -10,7 +10,7 @@
 
 #include "common/console.hpp"
 #include "common/event_log.hpp"
-#include "common/number_format.hpp"
+#include "common/numbers/number_format.hpp"
 #include "platform/platform.hpp"
 #include "report/safe_save.hpp"
 #include "report/xlsx_writer.hpp"

@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "common/point_in_time.hpp"
 #include "common/settings.hpp"
 #include "common/stop.hpp"
-#include "common/tables.hpp"
+#include "common/tables/tables.hpp"
+#include "common/time/point_in_time.hpp"
 
 namespace skinledger {
 

@@ -7,9 +7,9 @@
 #include <functional>
 #include <string>
 
-#include "common/ascii.hpp"
-#include "common/number_format.hpp"
-#include "common/utf8.hpp"
+#include "common/numbers/number_format.hpp"
+#include "common/text/ascii.hpp"
+#include "common/text/utf8.hpp"
 
 namespace skinledger {
 

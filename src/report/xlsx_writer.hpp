@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/sheet_limits.hpp"
+#include "common/tables/sheet_limits.hpp"
 #include "report/byte_buffer.hpp"
 #include "report/chunked_deflate.hpp"
 #include "report/zip_archive.hpp"

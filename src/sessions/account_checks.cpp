@@ -3,10 +3,10 @@
 
 #include "common/console.hpp"
 #include "common/event_log.hpp"
-#include "common/html.hpp"
-#include "common/json_reading.hpp"
+#include "common/html/html.hpp"
+#include "common/json/json_reading.hpp"
 #include "common/masked_key.hpp"
-#include "common/utf8.hpp"
+#include "common/text/utf8.hpp"
 
 namespace skinledger {
 

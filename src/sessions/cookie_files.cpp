@@ -4,11 +4,11 @@
 
 #include <functional>
 
-#include "common/ascii.hpp"
-#include "common/json_reading.hpp"
+#include "common/json/json_reading.hpp"
 #include "common/masked_key.hpp"
 #include "common/misnamed_file.hpp"
-#include "common/text_encoding.hpp"
+#include "common/text/ascii.hpp"
+#include "common/text/text_encoding.hpp"
 #include "platform/platform.hpp"
 
 namespace skinledger {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "common/stop.hpp"
-#include "sessions/endpoints.hpp"
-#include "sessions/http_client.hpp"
+#include "net/endpoints.hpp"
+#include "net/http_client.hpp"
 
 namespace skinledger {
 

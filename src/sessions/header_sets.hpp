@@ -1,8 +1,8 @@
 // The browser-like header sets that the two account checks send.
 #pragma once
 
-#include "sessions/endpoints.hpp"
-#include "sessions/http_client.hpp"
+#include "net/endpoints.hpp"
+#include "net/http_client.hpp"
 
 namespace skinledger {
 

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "common/console.hpp"
+#include "net/environment_proxy.hpp"
+#include "net/proxy_list.hpp"
+#include "net/url_parts.hpp"
 #include "platform/platform.hpp"
-#include "sessions/environment_proxy.hpp"
-#include "sessions/proxy_list.hpp"
-#include "sessions/url_parts.hpp"
 
 namespace skinledger {
 

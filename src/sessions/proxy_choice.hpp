@@ -2,8 +2,8 @@
 #pragma once
 
 #include "common/settings.hpp"
-#include "sessions/endpoints.hpp"
-#include "sessions/http_client.hpp"
+#include "net/endpoints.hpp"
+#include "net/http_client.hpp"
 
 namespace skinledger {
 

@@ -1,8 +1,8 @@
 // The process-wide site sessions: the two clients and the header sets of their account checks.
 #pragma once
 
-#include "sessions/endpoints.hpp"
-#include "sessions/http_client.hpp"
+#include "net/endpoints.hpp"
+#include "net/http_client.hpp"
 
 namespace skinledger {
 

@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "common/event_log.hpp"
-#include "common/parse_local_time.hpp"
+#include "common/time/parse_local_time.hpp"
 #include "support/captured_stdout.hpp"
 #include "support/child_process.hpp"
 #include "support/fake_sites.hpp"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/parse_local_time.hpp"
+#include "common/time/parse_local_time.hpp"
 #include "support/captured_stdout.hpp"
 #include "support/child_process.hpp"
 #include "support/fake_sites.hpp"

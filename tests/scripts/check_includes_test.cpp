@@ -27,8 +27,8 @@ ChildResult checkTree(const SourceTree& files) {
 }
 
 std::string summary(int faults) {
-    return std::to_string(faults) + " include fault(s); the order from the top: main, app, report, "
-                                    "history, sessions, common, platform\n";
+    return std::to_string(faults) + " include fault(s); the order from the top: main, app, "
+                                    "{history, report, sessions}, net, common, platform\n";
 }
 
 TEST(CheckIncludes, NamesEachUpwardIncludeAndCycleByFileAndLine) {
@@ -41,13 +41,13 @@ TEST(CheckIncludes, NamesEachUpwardIncludeAndCycleByFileAndLine) {
         {"every include downward or within its module, a header and its source together",
          {{"main.cpp", "#include \"app/run.hpp\"\n"},
           {"app/run.hpp", "#pragma once\n#include \"report/export.hpp\"\n#include <string>\n"},
-          {"report/export.hpp", "#pragma once\n#include \"history/steam.hpp\"\n"},
-          {"history/steam.hpp", "#pragma once\n#include \"sessions/client.hpp\"\n"},
-          {"sessions/client.hpp", "#pragma once\n#include \"common/ascii.hpp\"\n"},
-          {"sessions/client.cpp", "#include \"sessions/client.hpp\"\n#include \"url.hpp\"\n"},
-          {"sessions/url.hpp", "#pragma once\n"},
-          {"common/ascii.hpp", "#pragma once\n#include \"platform/platform.hpp\"\n"},
-          {"common/ascii.cpp", "#include \"common/ascii.hpp\"\n"},
+          {"report/export.hpp", "#pragma once\n#include \"common/text/ascii.hpp\"\n"},
+          {"history/steam.hpp", "#pragma once\n#include \"net/client.hpp\"\n"},
+          {"net/client.hpp", "#pragma once\n#include \"common/text/ascii.hpp\"\n"},
+          {"net/client.cpp", "#include \"net/client.hpp\"\n#include \"url.hpp\"\n"},
+          {"net/url.hpp", "#pragma once\n"},
+          {"common/text/ascii.hpp", "#pragma once\n#include \"platform/platform.hpp\"\n"},
+          {"common/text/ascii.cpp", "#include \"common/text/ascii.hpp\"\n"},
           {"platform/platform.hpp", "#pragma once\n#include \"platform/platform.cpp\"\n"},
           {"platform/platform.cpp", "#include \"platform/platform.hpp\"\n"}},
          ""},
@@ -58,6 +58,16 @@ TEST(CheckIncludes, NamesEachUpwardIncludeAndCycleByFileAndLine) {
           {"common/ascii.hpp", "#pragma once\n"}},
          "src/common/ascii.cpp:3: common includes sessions/url.hpp, which lies above it\n"
          "src/platform/files.cpp:2: platform includes common/ascii.hpp, which lies above it\n" +
+             summary(2)},
+        {"a stage that includes one beside it, either way round",
+         {{"history/steam.hpp", "#pragma once\n#include \"sessions/client.hpp\"\n"},
+          {"sessions/client.hpp", "#pragma once\n"},
+          {"report/export.cpp", "#include \"history/steam.hpp\"\n"},
+          {"net/url.hpp", "#pragma once\n#include \"common/json/reading.hpp\"\n"},
+          {"common/json/reading.hpp", "#pragma once\n#include \"common/text/ascii.hpp\"\n"},
+          {"common/text/ascii.hpp", "#pragma once\n"}},
+         "src/history/steam.hpp:2: history includes sessions/client.hpp, of a stage beside it\n"
+         "src/report/export.cpp:1: report includes history/steam.hpp, of a stage beside it\n" +
              summary(2)},
         {"a cycle of files within a module, one include beside the file",
          {{"sessions/sessions.hpp", "#pragma once\n#include \"sessions/client.hpp\"\n"},

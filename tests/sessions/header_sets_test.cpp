@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <set>
 
-#include "common/ascii.hpp"
+#include "common/text/ascii.hpp"
 #include "sessions/sessions.hpp"
 #include "support/fake_sites.hpp"
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "app/settings_reading.hpp"
-#include "sessions/environment_proxy.hpp"
+#include "net/environment_proxy.hpp"
 #include "sessions/sessions.hpp"
 #include "support/captured_stdout.hpp"
 #include "support/fake_sites.hpp"

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "sessions/endpoints.hpp"
-#include "sessions/http_client.hpp"
+#include "net/endpoints.hpp"
+#include "net/http_client.hpp"
 
 namespace skinledger {
 

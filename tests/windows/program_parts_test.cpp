@@ -6,11 +6,11 @@
 #include <windows.h>
 
 #include "app/diagnostics.hpp"
+#include "app/wait_exit.hpp"
 #include "common/console.hpp"
 #include "common/event_log.hpp"
-#include "common/parse_local_time.hpp"
-#include "common/point_in_time.hpp"
-#include "common/wait_exit.hpp"
+#include "common/time/parse_local_time.hpp"
+#include "common/time/point_in_time.hpp"
 #include "platform/platform.hpp"
 #include "platform/win32/wide_text.hpp"
 #include "support/windows_child.hpp"

@@ -12,8 +12,8 @@
 
 #include <windows.h>
 
+#include "net/proxy_list.hpp"
 #include "platform/platform.hpp"
-#include "sessions/proxy_list.hpp"
 
 namespace skinledger {
 

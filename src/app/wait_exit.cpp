@@ -1,0 +1,28 @@
+// The prompt that ends every run after start-up, so a console window never closes unannounced.
+#include "app/wait_exit.hpp"
+
+#include "common/console.hpp"
+#include "platform/platform.hpp"
+
+namespace skinledger {
+
+namespace {
+
+bool isBlank(int byte) {
+    return byte == ' ' || byte == '\t' || byte == '\r' || byte == '\v' || byte == '\f';
+}
+
+} // namespace
+
+void waitExit() {
+    printLine("请按任意键退出(此操作会同时关闭程序)");
+    // On a console nothing arrives before Enter; from a pipe or file the first visible
+    // character, a line feed or the end of input ends the wait.
+    for (;;) {
+        int byte = platform::readStdinByte();
+        if (byte < 0 || byte == '\n' || !isBlank(byte))
+            return;
+    }
+}
+
+} // namespace skinledger

@@ -1,0 +1,71 @@
+// Distinct texts numbered in the order they were added, found again through an open-addressing
+// hash table whose slots hold each text's hash, so that a probe reads a text only when the hashes
+// match. Each text may carry a tail, bytes kept right after it: a table's value. Emptied, the keys
+// keep their slots and room for texts, as a vector keeps its capacity, so that refilling them to
+// the same size allocates nothing; assigning empty keys hands the memory back.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <string_view>
+#include <vector>
+
+#include "common/tables/text_arena.hpp"
+
+namespace skinledger {
+
+class TextKeys {
+public:
+    static constexpr std::uint32_t absent = std::numeric_limits<std::uint32_t>::max();
+
+    // The text's number, or `absent`.
+    std::uint32_t find(std::string_view text) const;
+    struct Entry {
+        std::uint32_t index = 0;
+        bool added = false;
+    };
+    // The text's number; when absent, the text is added first, with the tail. One look-up for
+    // both.
+    Entry findOrAdd(std::string_view text, std::string_view tail = {});
+    // The text's number, added first when absent.
+    std::uint32_t intern(std::string_view text);
+    void setTail(std::uint32_t index, std::string_view tail);
+    // Starts loading the slot where the text's look-up begins, once the slots are too many to
+    // stay in the cache.
+    void prefetch(std::string_view text) const;
+
+    std::string_view text(std::uint32_t index) const {
+        const Key& key = keys_[index];
+        return texts_.view(key.place, key.length);
+    }
+    std::string_view tail(std::uint32_t index) const {
+        const Key& key = keys_[index];
+        return texts_.view(key.place, std::size_t{key.length} + key.tailLength).substr(key.length);
+    }
+    std::size_t size() const { return keys_.size(); }
+    void clear();
+
+private:
+    struct Key {
+        TextArena::Place place;
+        std::uint32_t length = 0;
+        std::uint32_t tailLength = 0;
+    };
+    struct Slot {
+        std::uint32_t hash = 0;
+        std::uint32_t entry = 0; // index + 1, or 0 when free
+    };
+    std::uint32_t add(std::string_view text, std::string_view tail, std::uint32_t hash,
+                      std::size_t at);
+    void grow();
+    // The slot where a probe for the hash ends: the first free one from its place on.
+    std::size_t freeSlot(std::uint32_t hash) const;
+    // The slot that holds the text, or the free slot where its probe ends.
+    std::size_t slotOf(std::string_view text, std::uint32_t hash) const;
+
+    TextArena texts_;
+    std::vector<Key> keys_;
+    std::vector<Slot> slots_; // a power of two long, at most half full, or empty
+};
+
+} // namespace skinledger
