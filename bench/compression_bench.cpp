@@ -51,10 +51,10 @@ std::string inflated(std::string_view data, std::size_t size) {
 const std::vector<std::string>& sampleParts() {
     static const std::vector<std::string> parts = [] {
         std::string archive;
-        if (!writeSampleWorkbook(sales, [&archive](std::string_view bytes) {
-                 archive.append(bytes);
-                 return std::string();
-             }).empty())
+        if (writeSampleWorkbook(sales, [&archive](std::string_view bytes) {
+                archive.append(bytes);
+                return MaybeError();
+            }))
             std::abort();
         const std::size_t end = archive.size() - 22;
         std::size_t at = little(archive, end + 16, 4);
@@ -81,7 +81,7 @@ std::uint64_t chunkedZlib(const std::string& part, int level, unsigned threads,
     ChunkedDeflate deflate(
         [&written](std::string_view bytes) {
             written += bytes.size();
-            return std::string();
+            return MaybeError();
         },
         level, threads, limits);
     for (std::size_t at = 0; at < part.size(); at += chunk)

@@ -30,17 +30,18 @@ BENCHMARK(BM_EncodeEvent);
 
 void BM_LogEventToFile(benchmark::State& state) {
     const std::string path = outputDirectory() + "/runLog";
-    const platform::OpenResult opened = platform::openAppendShared(path);
-    if (!opened.error.empty()) {
-        state.SkipWithError(opened.error.c_str());
+    const OrError<platform::FileHandle> opened = platform::openAppendShared(path);
+    if (const Error* failed = errorOf(opened)) {
+        state.SkipWithError(describe(*failed).c_str());
         return;
     }
-    setEventSink([&](std::string_view line) { (void)platform::writeAll(opened.file, line); });
+    const platform::FileHandle file = std::get<platform::FileHandle>(opened);
+    setEventSink([&](std::string_view line) { (void)platform::writeAll(file, line); });
     const std::vector<LogField> fields = purchaseFields(7);
     for (auto _ : state)
         logEvent(LogLevel::info, fields, "purchase");
     setEventSink(nullptr);
-    (void)platform::closeFile(opened.file);
+    (void)platform::closeFile(file);
     clearOutput();
 }
 BENCHMARK(BM_LogEventToFile);

@@ -88,9 +88,9 @@ void measure(
 
 void ourWriter(benchmark::State& state) {
     measure(state, [](std::size_t sales) {
-        OpenedReplacing opened = openReplacing(outputDirectory() + "/bench.xlsx");
-        if (!opened.file || !writeSampleWorkbook(sales, opened.file->sink()).empty() ||
-            opened.file->commit())
+        OrError<ReplacingFile> opened = openReplacing(outputDirectory() + "/bench.xlsx");
+        ReplacingFile* file = std::get_if<ReplacingFile>(&opened);
+        if (file == nullptr || writeSampleWorkbook(sales, file->sink()) || file->commit())
             std::abort();
     });
 }

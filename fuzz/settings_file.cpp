@@ -20,13 +20,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     // Whatever the encoding, the YAML reader is given UTF-8 or nothing at all.
-    const DecodedText decoded = decodeSettingsText(bytes);
-    if (decoded.error.empty() && !simdjson::validate_utf8(decoded.text))
+    const OrError<std::string> decoded = decodeSettingsText(bytes);
+    const std::string* text = std::get_if<std::string>(&decoded);
+    if (text != nullptr && !simdjson::validate_utf8(*text))
         std::abort();
 
-    const SettingsFile file = parseSettingsText(bytes);
-    if (!file.error.empty())
-        return 0;
-    (void)checkSettings(file.values);
+    const OrError<SettingValues> file = parseSettingsText(bytes);
+    if (const SettingValues* values = std::get_if<SettingValues>(&file))
+        (void)checkSettings(*values);
     return 0;
 }

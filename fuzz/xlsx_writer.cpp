@@ -213,7 +213,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Workbook book = newWorkbook(
         [archive](std::string_view bytes) {
             archive->append(bytes);
-            return std::string();
+            return MaybeError();
         },
         range, options);
     std::vector<Written> written;
@@ -239,7 +239,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         next = {cell.cell.row, cell.cell.column + 1};
         written.push_back(std::move(cell));
     }
-    check(finishWorkbook(book).empty(), "the workbook is finished");
+    check(!finishWorkbook(book), "the workbook is finished");
     checkPackage(*archive, written, range);
     return 0;
 }

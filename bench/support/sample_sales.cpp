@@ -93,7 +93,7 @@ SaleCells saleCells(std::size_t n) {
     return cells;
 }
 
-std::string writeSampleWorkbook(std::size_t sales, ByteSink sink, const WorkbookOptions& options) {
+MaybeError writeSampleWorkbook(std::size_t sales, ByteSink sink, const WorkbookOptions& options) {
     Workbook book = newWorkbook(std::move(sink), {{0, 0}, {saleRow(sales - 1), 10}}, options);
     for (std::uint32_t column = 0; column < std::size(workbookHeaders); ++column)
         writeText(book, {0, column}, workbookHeaders[column]);

@@ -42,8 +42,8 @@ inline std::uint32_t saleRow(std::size_t n) {
 }
 
 // The profit workbook of the first `sales` sales (at least one), written with our writer to
-// `sink`, header row included; the writer's failure, or empty.
-std::string writeSampleWorkbook(std::size_t sales, ByteSink sink,
-                                const WorkbookOptions& options = {});
+// `sink`, header row included; the writer's failure, if any.
+MaybeError writeSampleWorkbook(std::size_t sales, ByteSink sink,
+                               const WorkbookOptions& options = {});
 
 } // namespace skinledger

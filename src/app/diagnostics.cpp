@@ -24,19 +24,19 @@ std::string directoryOf(const std::string& path) {
 }
 
 // Go on only with an open file; otherwise the user learns which file and why.
-MaybeStop openLog(const std::string& path, platform::FileHandle& file) {
-    platform::OpenResult opened = platform::openAppendShared(path);
-    if (!platform::isOpen(opened.file))
-        return startUpFailure("Error creating file: open " + path + ": " + opened.error);
-    file = opened.file;
-    return std::nullopt;
+OrStop<platform::FileHandle> openLog(const std::string& path) {
+    OrError<platform::FileHandle> opened = platform::openAppendShared(path);
+    if (const Error* failed = errorOf(opened))
+        return startUpFailure("Error creating file: " + describe(*failed));
+    return std::get<platform::FileHandle>(opened);
 }
 
 // A run that met a full disk may have left half a line at the end; this run's first event must
 // not continue it, which would make both events one line that no reader takes.
 void endPartialLine(const std::string& path, platform::FileHandle runLog) {
-    const platform::ReadResult end = platform::readFileEnd(path, 1);
-    if (end.ok && !end.bytes.empty() && end.bytes.back() != '\n')
+    const OrError<std::string> end = platform::readFileEnd(path, 1);
+    const std::string* last = std::get_if<std::string>(&end);
+    if (last != nullptr && !last->empty() && last->back() != '\n')
         (void)platform::writeAll(runLog, "\n");
 }
 
@@ -77,28 +77,29 @@ std::string runLogName(const std::string& firstArgument) {
 
 EventSink runLogWriter(platform::FileHandle runLog, const platform::Redirection& formerStderr) {
     return [runLog, &formerStderr](std::string_view line) {
-        const std::string error = platform::writeAll(runLog, line);
-        if (!error.empty())
-            platform::writeFormerStderr(formerStderr,
-                                        "skinledger: an event was lost, runLog: " + error + "\n");
+        if (const MaybeError failed = platform::writeAll(runLog, line))
+            platform::writeFormerStderr(
+                formerStderr, "skinledger: an event was lost, runLog: " + describe(*failed) + "\n");
     };
 }
 
 MaybeStop startDiagnostics(const std::string& firstArgument, const std::string& fallbackDirectory) {
     const std::string runLogPath =
         platform::joinPath(getCurrentAbPath(fallbackDirectory), runLogName(firstArgument));
-    platform::FileHandle runLog;
-    if (MaybeStop failed = openLog(runLogPath, runLog))
-        return failed;
-    endPartialLine(runLogPath, runLog);
-    setEventSink(runLogWriter(runLog, stderrRedirection));
+    const OrStop<platform::FileHandle> runLog = openLog(runLogPath);
+    if (const Stop* stop = stopOf(runLog))
+        return *stop;
+    endPartialLine(runLogPath, std::get<platform::FileHandle>(runLog));
+    setEventSink(runLogWriter(std::get<platform::FileHandle>(runLog), stderrRedirection));
 
-    platform::FileHandle crashLog;
-    if (MaybeStop failed = openLog("crash.log", crashLog))
-        return failed;
-    const std::string error = platform::redirectStderr(crashLog, stderrRedirection);
-    if (!error.empty())
-        return startUpFailure("Error redirecting stderr: " + error);
+    const OrStop<platform::FileHandle> crashLog = openLog("crash.log");
+    if (const Stop* stop = stopOf(crashLog))
+        return *stop;
+    OrError<platform::Redirection> redirected =
+        platform::redirectStderr(std::get<platform::FileHandle>(crashLog));
+    if (const Error* failed = errorOf(redirected))
+        return startUpFailure("Error redirecting stderr: " + describe(*failed));
+    stderrRedirection = std::get<platform::Redirection>(redirected);
     const char* undo = std::getenv("UNDO_PANICLOG");
     if (undo != nullptr && *undo != '\0')
         (void)platform::undoRedirect(stderrRedirection);

@@ -19,8 +19,8 @@ std::string hexByte(unsigned char byte) {
     return buffer;
 }
 
-std::string atLine(int line, const std::string& what) {
-    return "line " + std::to_string(line) + ": " + what;
+Error atLine(int line, const std::string& what) {
+    return Error{.reason = "line " + std::to_string(line) + ": " + what};
 }
 
 // The characters YAML allows in a stream.
@@ -36,7 +36,7 @@ std::string notPrintable(char32_t code) {
     return std::string("control character ") + buffer + " is not allowed";
 }
 
-std::string checkUtf8(std::string_view text) {
+MaybeError checkUtf8(std::string_view text) {
     int line = 1;
     for (std::size_t at = 0; at < text.size();) {
         const Utf8Character character = decodeUtf8(text, at);
@@ -47,36 +47,34 @@ std::string checkUtf8(std::string_view text) {
         line += character.code == '\n';
         at += character.length;
     }
-    return {};
+    return std::nullopt;
 }
 
 // Errors in the order they stand: a character YAML refuses before the first unpaired surrogate
 // is the one named.
-DecodedText fromUtf16(const MarkedText& marked) {
+OrError<std::string> fromUtf16(const MarkedText& marked) {
     if (marked.bytes.size() % 2 != 0)
-        return {{}, "UTF-16 text ends in half a character"};
+        return Error{.reason = "UTF-16 text ends in half a character"};
     Utf16Decoding decoded = utf16ToUtf8(marked.bytes, marked.encoding);
     const std::string_view before = std::string_view(decoded.text).substr(0, decoded.firstFault);
-    std::string error = checkUtf8(before);
-    if (!error.empty())
-        return {{}, error};
+    if (MaybeError failed = checkUtf8(before))
+        return *failed;
     if (decoded.firstFault != std::string::npos) {
         const auto line = 1 + std::count(before.begin(), before.end(), '\n');
-        return {{}, atLine(static_cast<int>(line), "unpaired UTF-16 surrogate")};
+        return atLine(static_cast<int>(line), "unpaired UTF-16 surrogate");
     }
-    return {std::move(decoded.text), {}};
+    return std::move(decoded.text);
 }
 
 } // namespace
 
-DecodedText decodeSettingsText(std::string_view bytes) {
+OrError<std::string> decodeSettingsText(std::string_view bytes) {
     const MarkedText marked = readByteOrderMark(bytes);
     if (marked.encoding != TextEncoding::utf8)
         return fromUtf16(marked);
-    std::string error = checkUtf8(marked.bytes);
-    if (!error.empty())
-        return {{}, error};
-    return {std::string(marked.bytes), {}};
+    if (MaybeError failed = checkUtf8(marked.bytes))
+        return *failed;
+    return std::string(marked.bytes);
 }
 
 } // namespace skinledger

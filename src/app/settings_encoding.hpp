@@ -5,15 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/result.hpp"
+
 namespace skinledger {
 
-struct DecodedText {
-    std::string text;  // UTF-8 without a byte-order mark
-    std::string error; // non-empty when the bytes are no text a YAML file may hold
-};
-
+// The text as UTF-8 without a byte-order mark, or why the bytes are no text a YAML file may hold.
 // Every byte counts, comments included: a legacy code page in a comment is an error too. YAML
 // allows no control characters but tab, line feed and carriage return, and no NUL.
-DecodedText decodeSettingsText(std::string_view bytes);
+OrError<std::string> decodeSettingsText(std::string_view bytes);
 
 } // namespace skinledger

@@ -61,18 +61,18 @@ std::string quoted(std::string_view text) {
     return out + "\"";
 }
 
-std::string parseFailure(const std::string& what) {
-    return "While parsing config: " + what;
+Error parseFailure(std::string what) {
+    return Error{.context = "While parsing config", .reason = std::move(what)};
 }
 
-std::string faultAt(const YAML::Mark& mark, const std::string& what) {
+Error faultAt(const YAML::Mark& mark, const std::string& what) {
     if (mark.is_null())
-        return what;
-    return "line " + std::to_string(mark.line + 1) + ", column " + std::to_string(mark.column + 1) +
-           ": " + what;
+        return parseFailure(what);
+    return parseFailure("line " + std::to_string(mark.line + 1) + ", column " +
+                        std::to_string(mark.column + 1) + ": " + what);
 }
 
-std::string yamlFault(const YAML::Exception& fault) {
+Error yamlFault(const YAML::Exception& fault) {
     return faultAt(fault.mark, fault.msg);
 }
 
@@ -96,20 +96,20 @@ std::string withLineFeeds(std::string_view text) {
 // yaml-cpp lets two faults of the file pass. A quoted value never closed runs on to the end of a
 // file that ends in a line break, swallowing the settings below it; without the final line breaks
 // yaml-cpp reports it.
-std::string unclosedQuote(const std::string& text) {
+MaybeError unclosedQuote(const std::string& text) {
     try {
         (void)YAML::Load(text.substr(0, text.find_last_not_of(" \t\n") + 1));
     } catch (const YAML::Exception& fault) {
         if (fault.msg == YAML::ErrorMsg::EOF_IN_SCALAR)
             return yamlFault(fault);
     }
-    return {};
+    return std::nullopt;
 }
 
 // The other: a last line without ":" becomes a key whose null value stands where the key does.
 // The walk goes in the order of the text; a collection met again through an alias lies behind it
 // and is passed over, so a value that holds itself ("a: &x [*x]") cannot make the walk endless.
-std::string keyWithoutColon(const YAML::Node& node, int& reached) {
+MaybeError keyWithoutColon(const YAML::Node& node, int& reached) {
     for (const auto& item : node) {
         const bool entry = node.IsMap();
         if (entry && item.second.IsNull() && item.second.Mark().pos == item.first.Mark().pos)
@@ -118,11 +118,10 @@ std::string keyWithoutColon(const YAML::Node& node, int& reached) {
         if (!(child.IsMap() || child.IsSequence()) || child.Mark().pos <= reached)
             continue;
         reached = child.Mark().pos;
-        std::string fault = keyWithoutColon(child, reached);
-        if (!fault.empty())
+        if (MaybeError fault = keyWithoutColon(child, reached))
             return fault;
     }
-    return {};
+    return std::nullopt;
 }
 
 // A quoted scalar, or one with an explicit tag, is text; only plain ones are typed.
@@ -144,6 +143,16 @@ const char* topLevelKind(const YAML::Node& root) {
     return root.IsSequence() ? "a list" : "a single value";
 }
 
+// The first candidate that is a file.
+std::optional<std::string> settingsFilePath(const std::string& directory) {
+    for (const std::string& name : settingsFileCandidates()) {
+        std::string path = platform::joinPath(directory, name);
+        if (platform::pathKind(path) == platform::PathKind::file)
+            return path;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::vector<std::string> settingsFileCandidates() {
@@ -160,49 +169,49 @@ std::string settingsNotFoundText(const std::string& directory) {
            quoted("[" + directory + "]");
 }
 
-SettingsFile parseSettingsText(std::string_view bytes) {
-    const DecodedText decoded = decodeSettingsText(bytes);
-    if (!decoded.error.empty())
-        return {{}, parseFailure(decoded.error)};
-    const std::string text = withLineFeeds(decoded.text);
+OrError<SettingValues> parseSettingsText(std::string_view bytes) {
+    const OrError<std::string> decoded = decodeSettingsText(bytes);
+    if (const Error* failed = errorOf(decoded))
+        return parseFailure(failed->reason);
+    const std::string text = withLineFeeds(std::get<std::string>(decoded));
     YAML::Node root;
     try {
         root = YAML::Load(text);
     } catch (const YAML::Exception& fault) {
-        return {{}, parseFailure(yamlFault(fault))};
+        return yamlFault(fault);
     }
-    if (std::string fault = unclosedQuote(text); !fault.empty())
-        return {{}, parseFailure(fault)};
+    if (MaybeError fault = unclosedQuote(text))
+        return *fault;
     int reached = root.Mark().pos;
-    if (std::string fault = keyWithoutColon(root, reached); !fault.empty())
-        return {{}, parseFailure(fault)};
-    SettingsFile file;
+    if (MaybeError fault = keyWithoutColon(root, reached))
+        return *fault;
+    SettingValues values;
     if (root.IsNull())
-        return file;
+        return values;
     if (!root.IsMap())
-        return {{},
-                parseFailure(std::string("the top level is ") + topLevelKind(root) +
-                             ", not a mapping of keys to values")};
+        return parseFailure(std::string("the top level is ") + topLevelKind(root) +
+                            ", not a mapping of keys to values");
     // Nested mappings are never read, so lowering the top level's keys lowers every key read.
     for (const auto& entry : root)
         if (entry.first.IsScalar())
-            file.values.emplace(toLowerAscii(entry.first.Scalar()), valueOf(entry.second));
-    return file;
+            values.emplace(toLowerAscii(entry.first.Scalar()), valueOf(entry.second));
+    return values;
 }
 
-SettingsFile loadSettingsFile(const std::string& directory) {
-    for (const std::string& name : settingsFileCandidates()) {
-        const std::string path = platform::joinPath(directory, name);
-        if (platform::pathKind(path) != platform::PathKind::file)
-            continue;
-        const platform::ReadResult read = platform::readWholeFile(path);
-        if (!read.ok)
-            return {{}, "open " + path + ": " + read.error};
-        return parseSettingsText(read.bytes);
-    }
-    return {{},
-            settingsNotFoundText(directory),
-            misnamedFileAdvice(directory, settingsFileCandidates())};
+OrError<SettingValues> loadSettingsFile(const std::string& directory) {
+    const std::optional<std::string> path = settingsFilePath(directory);
+    if (!path)
+        return Error{.reason = settingsNotFoundText(directory)};
+    const OrError<std::string> read = platform::readWholeFile(*path);
+    if (const Error* failed = errorOf(read))
+        return *failed;
+    return parseSettingsText(std::get<std::string>(read));
+}
+
+std::optional<std::string> settingsRenameAdvice(const std::string& directory) {
+    if (settingsFilePath(directory))
+        return std::nullopt;
+    return misnamedFileAdvice(directory, settingsFileCandidates());
 }
 
 } // namespace skinledger

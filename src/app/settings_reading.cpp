@@ -100,13 +100,14 @@ OrStop<PointInTime> readDate(const SettingValues& values, const std::string& key
 }
 
 // A file saved under a near name is named on a line of its own after the failure.
-Stop unreadableFile(const SettingsFile& file) {
-    std::string message = "解析配置文件出错: " + file.error;
-    if (file.renameAdvice)
-        message += "\n" + *file.renameAdvice;
+Stop unreadableFile(const Error& failure, const std::optional<std::string>& renameAdvice) {
+    const std::string error = describe(failure);
+    std::string message = "解析配置文件出错: " + error;
+    if (renameAdvice)
+        message += "\n" + *renameAdvice;
     return Stop{
         .message = message,
-        .event = Event{LogLevel::error, {{"error", file.error}}, "read config.txt error"},
+        .event = Event{LogLevel::error, {{"error", error}}, "read config.txt error"},
         .prompts = false,
     };
 }
@@ -186,10 +187,10 @@ OrStop<Settings> checkSettings(const SettingValues& values) {
 }
 
 OrStop<Settings> readSettings(const std::string& workingDirectory) {
-    const SettingsFile file = loadSettingsFile(workingDirectory);
-    if (!file.error.empty())
-        return unreadableFile(file);
-    return checkSettings(file.values);
+    const OrError<SettingValues> file = loadSettingsFile(workingDirectory);
+    if (const Error* failed = errorOf(file))
+        return unreadableFile(*failed, settingsRenameAdvice(workingDirectory));
+    return checkSettings(std::get<SettingValues>(file));
 }
 
 } // namespace skinledger

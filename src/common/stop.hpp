@@ -4,9 +4,9 @@
 
 #include <optional>
 #include <string>
-#include <variant>
 
 #include "common/event_log.hpp"
+#include "platform/result.hpp"
 
 namespace skinledger {
 
@@ -20,14 +20,14 @@ struct Stop {
 };
 
 // What a step that only acts gives back: nothing when it has done its work, or its stop.
-using MaybeStop = std::optional<Stop>;
+using MaybeStop = MaybeFailure<Stop>;
 
 // What a step gives back: its value, or the stop that came instead.
-template <class T> using OrStop = std::variant<T, Stop>;
+template <class T> using OrStop = OrFailure<T, Stop>;
 
 // The stop that came instead of a value, or nothing.
 template <class T> const Stop* stopOf(const OrStop<T>& result) {
-    return std::get_if<Stop>(&result);
+    return failureOf(result);
 }
 
 } // namespace skinledger

@@ -313,11 +313,12 @@ MaybeStop buffHistory(HttpClient& buffClient, const Settings& settings, const En
         if (pageNumber > 1)
             pauseBetweenPages(settings.interval);
         printLine(formatText("正在获取buff第%d页的历史记录", pageNumber));
-        Response response = get(buffClient, buffPageUrl(endpoints, pageNumber));
+        const OrError<Response> answer = get(buffClient, buffPageUrl(endpoints, pageNumber));
         // Without this stop, a lost connection would read as a page past the end, page after page.
-        if (!response.error.empty())
+        if (const Error* failed = errorOf(answer))
             return Stop{.message = formatText("buff记录获取异常，请稍后重试 错误代码:%s",
-                                              maskSecrets(response.error).c_str())};
+                                              maskSecrets(describe(*failed)).c_str())};
+        const Response& response = std::get<Response>(answer);
         if (endOfHistory(response.body))
             return std::nullopt;
         OrStop<BuffRows> page = buffPage(response.body, endpoints);

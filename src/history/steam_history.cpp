@@ -167,9 +167,10 @@ MaybeStop steamHistory(HttpClient& steamClient, const Settings& settings,
     std::vector<Purchase> pageBefore;
     for (std::int64_t pageNumber = 1, offset = 0;; ++pageNumber) {
         printLine(formatText("开始获取steam第%" PRId64 "页购买历史数据", pageNumber));
-        Response response = get(steamClient, purchaseHistoryUrl(endpoints, offset));
-        if (!response.error.empty())
-            return failedSteamRequest(errorEvent, response.error);
+        const OrError<Response> answer = get(steamClient, purchaseHistoryUrl(endpoints, offset));
+        if (const Error* failed = errorOf(answer))
+            return failedSteamRequest(errorEvent, describe(*failed));
+        const Response& response = std::get<Response>(answer);
         OrStop<PurchasePage> read = readPurchasePage(response.body);
         if (const Stop* stop = stopOf(read))
             return *stop;

@@ -148,9 +148,10 @@ OrStop<TradeAnswer> askTradePage(HttpClient& client, const std::string& url, std
     for (int attempt = 0;; ++attempt) {
         if (attempt > 0)
             std::this_thread::sleep_for(client.settings.retryPause);
-        const Response response = get(client, url, nullptr, retries);
-        if (!response.error.empty())
-            return failedSteamRequest(errorEvent, maskKeyIn(response.error, key));
+        const OrError<Response> answer = get(client, url, nullptr, retries);
+        if (const Error* failed = errorOf(answer))
+            return failedSteamRequest(errorEvent, maskKeyIn(describe(*failed), key));
+        const Response& response = std::get<Response>(answer);
         OrStop<TradePage> read = readTradePage(response.body);
         if (const Stop* stop = stopOf(read))
             return *stop;

@@ -126,7 +126,7 @@ void buildHeaderLines(CurlSlist& lines, const HeaderSet& headers, const std::str
         lines.add("Cookie: " + cookies);
 }
 
-std::string describe(CURLcode code, const char* detail) {
+std::string reasonOf(CURLcode code, const char* detail) {
     return detail[0] != '\0' ? std::string(detail) : std::string(curl_easy_strerror(code));
 }
 
@@ -163,7 +163,7 @@ HopResult requestOnce(HttpClient& client, const std::string& url, const HeaderSe
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
     if (code != CURLE_OK) {
-        hop.error = hop.tooLarge ? "answer too large, more than 64 MiB" : describe(code, detail);
+        hop.error = hop.tooLarge ? "answer too large, more than 64 MiB" : reasonOf(code, detail);
         return hop;
     }
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &hop.status);
@@ -179,29 +179,30 @@ bool isRedirect(const HopResult& hop) {
     return (s == 301 || s == 302 || s == 303 || s == 307 || s == 308) && !hop.redirectUrl.empty();
 }
 
-std::string failure(const std::string& url, const std::string& reason) {
-    return "GET " + url + ": " + reason;
+Error failure(const std::string& url, std::string reason) {
+    return Error{.context = "GET " + url, .reason = std::move(reason)};
 }
 
 // One exchange: the first request and the redirects it leads to, all within one time limit.
-Response exchange(HttpClient& client, const std::string& firstUrl, const HeaderSet& headers) {
+OrError<Response> exchange(HttpClient& client, const std::string& firstUrl,
+                           const HeaderSet& headers) {
     const auto deadline = Clock::now() + client.settings.exchangeLimit;
     std::string url = firstUrl;
     for (int request = 1;; ++request) {
         auto remaining =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (remaining.count() <= 0)
-            return {{}, failure(url, "time limit of the exchange reached")};
+            return failure(url, "time limit of the exchange reached");
         HopResult hop = requestOnce(client, url, headers, remaining);
         if (!hop.error.empty())
-            return {{}, failure(url, hop.error)};
+            return failure(url, std::move(hop.error));
         const std::int64_t now = platform::now().seconds;
         for (const auto& setCookie : hop.setCookies)
             putSetCookie(client.jar, url, setCookie, now);
         if (!isRedirect(hop))
-            return {std::move(hop.body), {}};
+            return Response{.body = std::move(hop.body)};
         if (request == maxRequestsPerExchange)
-            return {{}, failure(url, "stopped after 10 requests, the last answer a redirect")};
+            return failure(url, "stopped after 10 requests, the last answer a redirect");
         url = hop.redirectUrl;
     }
 }
@@ -266,21 +267,18 @@ HttpClient makeClient(const ClientSettings& settings) {
     return client;
 }
 
-Response get(HttpClient& client, const std::string& url, const HeaderSet* headers,
-             std::optional<int> retries) {
+OrError<Response> get(HttpClient& client, const std::string& url, const HeaderSet* headers,
+                      std::optional<int> retries) {
     if (!client.handle)
-        return {{}, failure(url, "no transfer handle could be made")};
+        return failure(url, "no transfer handle could be made");
     const HeaderSet requestSet = requestHeaders(headers);
     const int attempts = 1 + std::max(0, retries.value_or(0));
-    Response response;
-    for (int attempt = 1; attempt <= attempts; ++attempt) {
-        if (attempt > 1)
-            std::this_thread::sleep_for(client.settings.retryPause);
-        response = exchange(client, url, requestSet);
-        if (response.error.empty())
-            break;
+    for (int attempt = 1;; ++attempt) {
+        OrError<Response> answer = exchange(client, url, requestSet);
+        if (!errorOf(answer) || attempt >= attempts)
+            return answer;
+        std::this_thread::sleep_for(client.settings.retryPause);
     }
-    return response;
 }
 
 } // namespace skinledger

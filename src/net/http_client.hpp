@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "net/cookie_jar.hpp"
+#include "platform/result.hpp"
 
 namespace skinledger {
 
@@ -43,13 +44,16 @@ struct HttpClient {
 
 HttpClient makeClient(const ClientSettings& settings);
 
+// What an answer brings back: its body, read whole and decoded.
 struct Response {
-    std::string body;  // empty when the exchange failed
-    std::string error; // empty on success
+    std::string body;
 };
 
-// Status and response headers never reach the caller: any answer is a success.
-Response get(HttpClient& client, const std::string& url, const HeaderSet* headers = nullptr,
-             std::optional<int> retries = std::nullopt);
+// Response headers never reach the caller: any answer is a success. A failed exchange (no
+// connection, TLS, the proxy, the time or redirect limit, a body cut or too large) says
+// "GET <address>" of the request that failed.
+OrError<Response> get(HttpClient& client, const std::string& url,
+                      const HeaderSet* headers = nullptr,
+                      std::optional<int> retries = std::nullopt);
 
 } // namespace skinledger

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/result.hpp"
+
 namespace skinledger::platform {
 
 // A native file handle: a file descriptor on POSIX, a HANDLE on Windows.
@@ -16,27 +18,22 @@ struct FileHandle {
 };
 bool isOpen(FileHandle file);
 
-// A handle or the system's description of why there is none ("open <path>: <reason>" is the
-// caller's to form).
-struct OpenResult {
-    FileHandle file;
-    std::string error; // the system's reason, empty on success
-};
-
 // Created when absent (read and write for everyone), write-only, every write at the end, never
-// truncated; other processes may read and write the file at the same time.
-OpenResult openAppendShared(const std::string& path);
+// truncated; other processes may read and write the file at the same time. Errors say
+// "open <path>".
+OrError<FileHandle> openAppendShared(const std::string& path);
 // A new file that must not exist yet, for writing (used for the workbook's temporary file).
-OpenResult createNewFile(const std::string& path);
-// Hands the bytes over in as few writes as the system allows; the system's reason on failure.
-std::string writeAll(FileHandle file, std::string_view bytes);
+OrError<FileHandle> createNewFile(const std::string& path);
+// Hands the bytes over in as few writes as the system allows. The handle knows no name, so the
+// error is the system's reason alone: the caller says which file.
+MaybeError writeAll(FileHandle file, std::string_view bytes);
 // Hands what the system still holds of the file's writes to the disk (fsync, FlushFileBuffers), so
 // that a power loss cannot take them away after the file is renamed; the system's reason on
 // failure.
-std::string flushFile(FileHandle file);
-std::string closeFile(FileHandle file);
-// Renames over an existing target in one step; the system's reason on failure.
-std::string replaceFile(const std::string& from, const std::string& to);
+MaybeError flushFile(FileHandle file);
+MaybeError closeFile(FileHandle file);
+// Renames over an existing target in one step; errors say "rename <from>".
+MaybeError replaceFile(const std::string& from, const std::string& to);
 void removeFile(const std::string& path);
 
 enum class PathKind { missing, file, directory, unknown };
@@ -45,14 +42,10 @@ PathKind pathKind(const std::string& path);
 // be listed.
 std::vector<std::string> fileNamesIn(const std::string& directory);
 
-struct ReadResult {
-    bool ok = false;
-    std::string bytes;
-    std::string error; // the system's reason when !ok
-};
-ReadResult readWholeFile(const std::string& path);
+// The file's bytes; errors say "open <path>" or "read <path>".
+OrError<std::string> readWholeFile(const std::string& path);
 // The last `count` bytes of a file (all of it when shorter), read through a handle of its own.
-ReadResult readFileEnd(const std::string& path, std::size_t count);
+OrError<std::string> readFileEnd(const std::string& path, std::size_t count);
 
 // The command line as UTF-8, the program as invoked first. On Windows it is read from the UTF-16
 // command line: the runtime's argv is in the ANSI code page, which mangles a Chinese path.
@@ -76,10 +69,11 @@ struct Redirection {
     std::intptr_t former = -1;
     std::intptr_t duplicate = -1;
 };
-// Empty text on success, otherwise the complete error text ("Failed to ...: <reason>").
-std::string redirectStderr(FileHandle target, Redirection& redirection);
-// Sets the former handle back and closes the duplicate; the error text on failure.
-std::string undoRedirect(const Redirection& redirection);
+// Makes a duplicate of the target the standard-error handle; errors say which step failed
+// ("Failed to duplicate file").
+OrError<Redirection> redirectStderr(FileHandle target);
+// Sets the former handle back and closes the duplicate.
+MaybeError undoRedirect(const Redirection& redirection);
 // Writes to the standard-error destination that was in place before the redirection.
 void writeFormerStderr(const Redirection& redirection, std::string_view text);
 

@@ -4,8 +4,9 @@
 
 #include <cstddef>
 #include <functional>
-#include <string>
 #include <string_view>
+
+#include "platform/result.hpp"
 
 namespace skinledger {
 
@@ -53,7 +54,7 @@ private:
     std::size_t capacity_ = 0;
 };
 
-// Where written bytes go, in order: a file, or memory; the failure's text, or empty.
-using ByteSink = std::function<std::string(std::string_view)>;
+// Where written bytes go, in order: a file, or memory; the failure, if any.
+using ByteSink = std::function<MaybeError(std::string_view)>;
 
 } // namespace skinledger

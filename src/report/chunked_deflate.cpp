@@ -92,7 +92,7 @@ void compressJob(std::unique_ptr<Stream>& stream, int level, const MatchLimits& 
         compressInto(*stream, job.input.view(), job.last, result.output);
         result.crc = crc32Of(job.input.view());
     } catch (const std::exception& failure) {
-        result.failure = failure.what();
+        result.failure = Error{.reason = failure.what()};
     }
 }
 
@@ -127,8 +127,8 @@ ChunkedDeflate::~ChunkedDeflate() {
         jobs_.clear();
         stopping_ = true;
         // A chunk still being compressed must not reach a sink that may be gone.
-        if (totals_.failure.empty())
-            totals_.failure = "stopped";
+        if (!totals_.failure)
+            totals_.failure = Error{.reason = "stopped"};
     }
     jobReady_.notify_all();
     for (std::thread& thread : threads_)
@@ -180,7 +180,7 @@ void ChunkedDeflate::work() {
         ChunkJob job = std::move(jobs_.front());
         jobs_.pop_front();
         // After a failure nothing more reaches the sink, so nothing more needs compressing.
-        const bool failed = !totals_.failure.empty();
+        const bool failed = totals_.failure.has_value();
         lock.unlock();
         ChunkResult result;
         if (!failed)
@@ -201,13 +201,13 @@ void ChunkedDeflate::writeReady(std::unique_lock<std::mutex>& lock) {
          next = done_.find(writtenCount_)) {
         ChunkResult chunk = std::move(next->second);
         done_.erase(next);
-        const bool failed = !totals_.failure.empty();
+        const bool failed = totals_.failure.has_value();
         lock.unlock();
-        std::string failure = chunk.failure;
-        if (!failed && failure.empty())
+        MaybeError failure = chunk.failure;
+        if (!failed && !failure)
             failure = sink_(chunk.output.view());
         lock.lock();
-        if (totals_.failure.empty())
+        if (!totals_.failure)
             totals_.failure = std::move(failure);
         totals_.crc = crc32Combine(totals_.crc, chunk.crc, chunk.input.size());
         totals_.size += chunk.input.size();

@@ -41,7 +41,7 @@ struct DeflateTotals {
     std::uint32_t crc = 0; // of the uncompressed bytes
     std::uint64_t size = 0;
     std::uint64_t compressedSize = 0;
-    std::string failure; // the first failure of the sink or of the compressor
+    MaybeError failure; // the first failure of the sink or of the compressor
 };
 
 // One chunk on its way through a worker.
@@ -55,7 +55,7 @@ struct ChunkResult {
     ByteBuffer input; // kept to be filled again
     ByteBuffer output;
     std::uint32_t crc = 0;
-    std::string failure;
+    MaybeError failure;
 };
 
 class ChunkedDeflate {

@@ -58,26 +58,6 @@ void writeSaleRow(Workbook& book, std::uint32_t row, const BuffItemView& sale,
     writeText(book, {row, 10}, profit.linked ? std::string_view() : unlinkedRemark);
 }
 
-// The verb of the step that failed. A target that cannot be replaced (read-only, held open by a
-// spreadsheet program) is, to the user, a file that cannot be opened for writing.
-const char* verbOf(SaveFailure::Step step) {
-    switch (step) {
-    case SaveFailure::Step::open:
-        return "open";
-    case SaveFailure::Step::write:
-        return "write";
-    case SaveFailure::Step::close:
-        return "close";
-    case SaveFailure::Step::rename:
-        return "open";
-    }
-    return "open";
-}
-
-std::string failureText(const SaveFailure& failure, const std::string& fileName) {
-    return std::string(verbOf(failure.step)) + " " + fileName + ": " + failure.reason;
-}
-
 // The sheet ends at its last row; the sales past it are said, not dropped in silence.
 void reportSalesBeyondSheet(std::size_t sales, std::size_t beyond) {
     printLine("有" + std::to_string(beyond) + "条记录超出了表格的最大行数(" +
@@ -152,35 +132,30 @@ void writeRows(std::optional<Workbook>& book, Tables& tables, double exchangeRat
         reportSalesBeyondSheet(sales, sales - (maxSheetRows - 1));
 }
 
-// The temporary file to write the workbook into, or the failure's text.
-OpenedReplacing openWorkbookFile(const std::string& workingDirectory, const std::string& fileName,
-                                 std::string& failure) {
-    if (fileName.size() > maxFileNameBytes) {
-        failure = "file path length exceeds maximum limit";
-        return {};
-    }
-    OpenedReplacing opened = openReplacing(platform::joinPath(workingDirectory, fileName));
-    if (opened.failure)
-        failure = failureText(*opened.failure, fileName);
-    return opened;
+// The temporary file to write the workbook into.
+OrError<ReplacingFile> openWorkbookFile(const std::string& workingDirectory,
+                                        const std::string& fileName) {
+    if (fileName.size() > maxFileNameBytes)
+        return Error{.reason = "file path length exceeds maximum limit"};
+    return openReplacing(platform::joinPath(workingDirectory, fileName));
 }
 
 MaybeStop exportRows(Tables& tables, double exchangeRate, const std::string& workingDirectory,
                      const std::string& fileName) {
-    std::string failure;
-    OpenedReplacing opened = openWorkbookFile(workingDirectory, fileName, failure);
+    OrError<ReplacingFile> opened = openWorkbookFile(workingDirectory, fileName);
+    ReplacingFile* file = std::get_if<ReplacingFile>(&opened);
     // The rows go into the temporary file as they are written; the file takes its name only once
     // the workbook is whole.
     std::optional<Workbook> book;
-    if (opened.file)
-        book = newWorkbook(opened.file->sink(), saleRange(tables.buffItems.size()));
+    if (file != nullptr)
+        book = newWorkbook(file->sink(), saleRange(tables.buffItems.size()));
     writeRows(book, tables, exchangeRate);
-    if (!book)
-        return Stop{.message = std::move(failure)};
-    if (std::string written = finishWorkbook(*book); !written.empty())
-        return Stop{.message = "write " + fileName + ": " + written};
-    if (std::optional<SaveFailure> saved = opened.file->commit())
-        return Stop{.message = failureText(*saved, fileName)};
+    if (const Error* failed = errorOf(opened))
+        return Stop{.message = describe(*failed)};
+    if (MaybeError written = finishWorkbook(*book))
+        return Stop{.message = "write " + fileName + ": " + describe(*written)};
+    if (MaybeError saved = file->commit())
+        return Stop{.message = describe(*saved)};
     return std::nullopt;
 }
 

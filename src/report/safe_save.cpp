@@ -21,6 +21,12 @@ std::string temporaryPath(const std::string& path) {
     return candidate;
 }
 
+// A failed step of the save, said of the target as the user knows it: by its name.
+Error saveFailure(const char* step, const std::string& path, const Error& failure) {
+    return Error{.context = std::string(step) + " " + platform::lastPathElement(path),
+                 .reason = failure.reason};
+}
+
 } // namespace
 
 ReplacingFile::ReplacingFile(std::string path, std::string temporary, platform::FileHandle file)
@@ -33,7 +39,7 @@ ReplacingFile::ReplacingFile(ReplacingFile&& other) noexcept
 ReplacingFile::~ReplacingFile() {
     if (!platform::isOpen(file_))
         return;
-    platform::closeFile(file_);
+    (void)platform::closeFile(file_);
     platform::removeFile(temporary_);
 }
 
@@ -41,44 +47,44 @@ ByteSink ReplacingFile::sink() const {
     return [file = file_](std::string_view bytes) { return platform::writeAll(file, bytes); };
 }
 
-std::optional<SaveFailure> ReplacingFile::commit(const FlushFile& flush) {
-    using Step = SaveFailure::Step;
-    std::optional<SaveFailure> failure;
+MaybeError ReplacingFile::commit(const FlushFile& flush) {
+    MaybeError failure;
     // Unflushed, the bytes may still be in memory when a power loss follows the rename, which
     // leaves an empty file under the name.
-    if (std::string reason = flush(file_); !reason.empty())
-        failure = SaveFailure{Step::write, reason};
+    if (MaybeError flushed = flush(file_))
+        failure = saveFailure("write", path_, *flushed);
     // Closing can be where a full disk or a network share reports the loss.
-    if (std::string reason = platform::closeFile(std::exchange(file_, platform::FileHandle{}));
-        !reason.empty() && !failure)
-        failure = SaveFailure{Step::close, reason};
+    if (MaybeError closed = platform::closeFile(std::exchange(file_, platform::FileHandle{}));
+        closed && !failure)
+        failure = saveFailure("close", path_, *closed);
+    // A target that cannot be replaced (read-only, held open by a spreadsheet program) is, to
+    // the user, a file that cannot be opened for writing.
     if (!failure)
-        if (std::string reason = platform::replaceFile(temporary_, path_); !reason.empty())
-            failure = SaveFailure{Step::rename, reason};
+        if (MaybeError renamed = platform::replaceFile(temporary_, path_))
+            failure = saveFailure("open", path_, *renamed);
     if (failure)
         platform::removeFile(temporary_);
     return failure;
 }
 
-OpenedReplacing openReplacing(const std::string& path) {
+OrError<ReplacingFile> openReplacing(const std::string& path) {
     std::string temporary = temporaryPath(path);
-    platform::OpenResult opened = platform::createNewFile(temporary);
-    if (!platform::isOpen(opened.file))
-        return {.failure = SaveFailure{SaveFailure::Step::open, opened.error}};
-    return {.file = ReplacingFile(path, std::move(temporary), opened.file)};
+    const OrError<platform::FileHandle> opened = platform::createNewFile(temporary);
+    if (const Error* failed = errorOf(opened))
+        return saveFailure("open", path, *failed);
+    return ReplacingFile(path, std::move(temporary), std::get<platform::FileHandle>(opened));
 }
 
-std::optional<SaveFailure> saveReplacing(const std::string& path,
-                                         const std::vector<ByteBuffer>& pieces,
-                                         const FlushFile& flush) {
-    OpenedReplacing opened = openReplacing(path);
-    if (!opened.file)
-        return opened.failure;
+MaybeError saveReplacing(const std::string& path, const std::vector<ByteBuffer>& pieces,
+                         const FlushFile& flush) {
+    OrError<ReplacingFile> opened = openReplacing(path);
+    if (const Error* failed = errorOf(opened))
+        return *failed;
+    ReplacingFile& file = std::get<ReplacingFile>(opened);
     for (const ByteBuffer& piece : pieces)
-        if (std::string reason = platform::writeAll(opened.file->file(), piece.view());
-            !reason.empty())
-            return SaveFailure{SaveFailure::Step::write, reason};
-    return opened.file->commit(flush);
+        if (MaybeError written = platform::writeAll(file.file(), piece.view()))
+            return saveFailure("write", path, *written);
+    return file.commit(flush);
 }
 
 } // namespace skinledger

@@ -13,17 +13,13 @@
 
 namespace skinledger {
 
-struct SaveFailure {
-    enum class Step { open, write, close, rename };
-    Step step = Step::open;
-    std::string reason; // the system's description
-};
-
 // Puts the written bytes on the disk before the rename; the system's reason on failure. Tests put
 // one in its place that fails or notes when it runs.
-using FlushFile = std::function<std::string(platform::FileHandle)>;
+using FlushFile = std::function<MaybeError(platform::FileHandle)>;
 
-// The temporary file being written; closed and removed unless it replaced its target.
+// The temporary file being written; closed and removed unless it replaced its target. Its errors
+// name the file as the user knows it, by the target's name ("write <name>"): the temporary file
+// is the save's own business.
 class ReplacingFile {
 public:
     ReplacingFile(std::string path, std::string temporary, platform::FileHandle file);
@@ -34,11 +30,11 @@ public:
     ReplacingFile& operator=(ReplacingFile&&) = delete;
 
     platform::FileHandle file() const { return file_; }
-    // Writes to the file; the sink must not outlive it.
+    // Writes to the file; the sink must not outlive it. Its failures are the system's reasons.
     ByteSink sink() const;
     // Flushes, closes and renames over the target; nothing on success. On failure the temporary
     // file is gone. A failed flush is a failed write: the bytes may not be on the disk.
-    std::optional<SaveFailure> commit(const FlushFile& flush = platform::flushFile);
+    MaybeError commit(const FlushFile& flush = platform::flushFile);
 
 private:
     std::string path_;
@@ -46,17 +42,12 @@ private:
     platform::FileHandle file_;
 };
 
-struct OpenedReplacing {
-    std::optional<ReplacingFile> file;
-    std::optional<SaveFailure> failure;
-};
 // Creates the temporary file beside `path`.
-OpenedReplacing openReplacing(const std::string& path);
+OrError<ReplacingFile> openReplacing(const std::string& path);
 
 // Writes the pieces one after another and flushes them; nothing on success. On failure the
 // temporary file is gone.
-std::optional<SaveFailure> saveReplacing(const std::string& path,
-                                         const std::vector<ByteBuffer>& pieces,
-                                         const FlushFile& flush = platform::flushFile);
+MaybeError saveReplacing(const std::string& path, const std::vector<ByteBuffer>& pieces,
+                         const FlushFile& flush = platform::flushFile);
 
 } // namespace skinledger

@@ -303,26 +303,26 @@ void appendDimension(ByteBuffer& out, const SheetRange& range) {
     appendCellName(out, range.last);
 }
 
-void keepFirst(std::string& failure, std::string next) {
-    if (failure.empty())
+void keepFirst(MaybeError& failure, MaybeError next) {
+    if (!failure)
         failure = std::move(next);
 }
 
 ByteSink toBuffers(std::vector<ByteBuffer>& buffers) {
     return [&buffers](std::string_view bytes) {
         buffers.emplace_back(bytes);
-        return std::string();
+        return MaybeError();
     };
 }
 
 // The part's start, with the totals known only now, compressed on its own and ended with a sync
 // flush: the items, compressed without it, follow it as they are.
-std::string writeSharedStrings(Workbook& book) {
+MaybeError writeSharedStrings(Workbook& book) {
     SharedStrings& strings = book.strings;
     strings.items.append("</sst>");
     const DeflateTotals items = strings.deflate->finish(std::move(strings.items));
     strings.deflate.reset();
-    if (!items.failure.empty())
+    if (items.failure)
         return items.failure;
     ByteBuffer start(xmlDeclaration);
     start.append("<sst xmlns=\"");
@@ -428,19 +428,19 @@ bool writeNumber(Workbook& book, CellRef cell, double value) {
     return true;
 }
 
-std::string finishWorkbook(Workbook& book) {
+MaybeError finishWorkbook(Workbook& book) {
     if (book.rowOpen)
         book.sheet.append("</row>");
     book.sheet.append(sheetEnd);
     const DeflateTotals sheet = book.sheetDeflate->finish(std::move(book.sheet));
     book.sheetDeflate.reset();
-    std::string failure = std::move(book.failure);
+    MaybeError failure = std::move(book.failure);
     keepFirst(failure, sheet.failure);
-    if (failure.empty())
+    if (!failure)
         failure = endStreamedEntry(book.zip, sheet);
-    if (failure.empty())
+    if (!failure)
         failure = writeSharedStrings(book);
-    if (failure.empty())
+    if (!failure)
         failure = finishZip(book.zip);
     // The shared strings' compressor goes first: when the sheet failed, its worker may still be
     // writing the items it compressed, which the assignment below frees before it stops them.

@@ -67,7 +67,7 @@ struct Workbook {
     SharedStrings strings;
     bool rowOpen = false; // some cell is written, so its row element is open
     CellRef next;         // cells before this one (in row-major order) are written
-    std::string failure;  // the first failure of the sink, reported at the end
+    MaybeError failure;   // the first failure of the sink, reported at the end
 };
 
 // Starts the package at `sink`. Only cells inside `range` are taken, so the sheet's dimension
@@ -77,8 +77,8 @@ Workbook newWorkbook(ByteSink sink, SheetRange range, const WorkbookOptions& opt
 // range, is refused (false) and nothing is written. Numbers must be finite.
 bool writeText(Workbook& book, CellRef cell, std::string_view text);
 bool writeNumber(Workbook& book, CellRef cell, double value);
-// Ends the parts and the archive; the first failure of the sink or the compressor, or empty.
-std::string finishWorkbook(Workbook& book);
+// Ends the parts and the archive; the first failure of the sink or the compressor, if any.
+MaybeError finishWorkbook(Workbook& book);
 
 // The escaped content of one cell text as it stands in the shared strings part: XML's special
 // characters as references, characters XML cannot carry as _xHHHH_, a "_" that would be read back

@@ -134,7 +134,7 @@ void endRecords(ByteBuffer& out, std::uint64_t count, std::uint64_t directoryOff
     put16(out, 0); // comment
 }
 
-std::string emit(ZipWriter& zip, std::string_view bytes) {
+MaybeError emit(ZipWriter& zip, std::string_view bytes) {
     zip.offset += bytes.size();
     return zip.sink(bytes);
 }
@@ -156,34 +156,34 @@ ByteBuffer dataDescriptor(const ZipRecord& entry, const Limits& limits) {
 
 } // namespace
 
-std::string writeZipEntry(ZipWriter& zip, std::string name, std::string_view bytes) {
+MaybeError writeZipEntry(ZipWriter& zip, std::string name, std::string_view bytes) {
     std::vector<ByteBuffer> pieces;
     pieces.push_back(deflateBytes(bytes, zip.options.level));
     return writeDeflatedEntry(zip, std::move(name), crc32Of(bytes), bytes.size(), pieces);
 }
 
-std::string writeDeflatedEntry(ZipWriter& zip, std::string name, std::uint32_t crc,
-                               std::uint64_t size, const std::vector<ByteBuffer>& pieces) {
+MaybeError writeDeflatedEntry(ZipWriter& zip, std::string name, std::uint32_t crc,
+                              std::uint64_t size, const std::vector<ByteBuffer>& pieces) {
     ZipRecord record{.name = std::move(name), .crc = crc, .size = size, .offset = zip.offset};
     for (const ByteBuffer& piece : pieces)
         record.compressedSize += piece.size();
     const Limits limits{zip.options.zip64From};
-    std::string failure = emit(zip, localHeader(record, limits).view());
+    MaybeError failure = emit(zip, localHeader(record, limits).view());
     for (const ByteBuffer& piece : pieces)
-        if (failure.empty())
+        if (!failure)
             failure = emit(zip, piece.view());
     zip.records.push_back(std::move(record));
     return failure;
 }
 
-std::string beginStreamedEntry(ZipWriter& zip, std::string name) {
+MaybeError beginStreamedEntry(ZipWriter& zip, std::string name) {
     ZipRecord record{.name = std::move(name), .offset = zip.offset, .streamed = true};
-    std::string failure = emit(zip, localHeader(record, Limits{zip.options.zip64From}).view());
+    MaybeError failure = emit(zip, localHeader(record, Limits{zip.options.zip64From}).view());
     zip.records.push_back(std::move(record));
     return failure;
 }
 
-std::string endStreamedEntry(ZipWriter& zip, const DeflateTotals& totals) {
+MaybeError endStreamedEntry(ZipWriter& zip, const DeflateTotals& totals) {
     ZipRecord& record = zip.records.back();
     record.crc = totals.crc;
     record.size = totals.size;
@@ -192,7 +192,7 @@ std::string endStreamedEntry(ZipWriter& zip, const DeflateTotals& totals) {
     return emit(zip, dataDescriptor(record, Limits{zip.options.zip64From}).view());
 }
 
-std::string finishZip(ZipWriter& zip) {
+MaybeError finishZip(ZipWriter& zip) {
     const Limits limits{zip.options.zip64From};
     ByteBuffer directory;
     for (const ZipRecord& record : zip.records)
@@ -207,14 +207,15 @@ std::vector<ByteBuffer> zipArchive(std::vector<ZipEntry> entries, const ZipOptio
     ZipWriter zip{.sink =
                       [&pieces](std::string_view bytes) {
                           pieces.emplace_back(bytes);
-                          return std::string();
+                          return MaybeError();
                       },
                   .options = options};
+    // Memory takes every piece: nothing can fail.
     for (ZipEntry& entry : entries) {
-        writeZipEntry(zip, std::move(entry.name), entry.bytes.view());
+        (void)writeZipEntry(zip, std::move(entry.name), entry.bytes.view());
         entry.bytes.release();
     }
-    finishZip(zip);
+    (void)finishZip(zip);
     return pieces;
 }
 

@@ -35,18 +35,18 @@ struct ZipWriter {
     std::vector<ZipRecord> records;
 };
 
-// Each returns the sink's failure, or empty.
-std::string writeZipEntry(ZipWriter& zip, std::string name, std::string_view bytes);
+// Each returns the sink's failure, if any.
+MaybeError writeZipEntry(ZipWriter& zip, std::string name, std::string_view bytes);
 // An entry of raw DEFLATE data compressed elsewhere, in pieces to be written one after another.
-std::string writeDeflatedEntry(ZipWriter& zip, std::string name, std::uint32_t crc,
-                               std::uint64_t size, const std::vector<ByteBuffer>& pieces);
+MaybeError writeDeflatedEntry(ZipWriter& zip, std::string name, std::uint32_t crc,
+                              std::uint64_t size, const std::vector<ByteBuffer>& pieces);
 // A streamed entry: its local header, then its data, which its compressor hands to the same sink
 // meanwhile, then its data descriptor with what the compressor counted. Readers take the sizes
 // from the central directory, which has the ZIP64 form when they need it.
-std::string beginStreamedEntry(ZipWriter& zip, std::string name);
-std::string endStreamedEntry(ZipWriter& zip, const DeflateTotals& totals);
+MaybeError beginStreamedEntry(ZipWriter& zip, std::string name);
+MaybeError endStreamedEntry(ZipWriter& zip, const DeflateTotals& totals);
 // The central directory and the end records.
-std::string finishZip(ZipWriter& zip);
+MaybeError finishZip(ZipWriter& zip);
 
 // Whole entries into an archive in memory, for callers that have them all at once.
 struct ZipEntry {

@@ -15,35 +15,50 @@ namespace {
 // An error page can be hundreds of megabytes: shown whole it would flood the console and runLog.
 constexpr std::size_t longestShownBody = 64 * 1024;
 
+// A failed exchange has no body: the checks read it as they read any body.
+std::string_view bodyOf(const OrError<Response>& answer) {
+    const Response* response = std::get_if<Response>(&answer);
+    return response != nullptr ? std::string_view(response->body) : std::string_view();
+}
+
+// The exchange's error as shown and logged, or nothing when an answer came.
+std::optional<std::string> shownError(const OrError<Response>& answer) {
+    if (const Error* failed = errorOf(answer))
+        return maskSecrets(describe(*failed));
+    return std::nullopt;
+}
+
 // The event of a failed check: the answer as shown, and the exchange's error when it failed.
-Event failureEvent(const std::string& shownPage, const Response& response, const char* message) {
+Event failureEvent(const std::string& shownPage, const std::optional<std::string>& error,
+                   const char* message) {
     Event event{LogLevel::error, {{"resp", shownPage}}, message};
-    if (!response.error.empty())
-        event.fields.push_back({"error", maskSecrets(response.error)});
+    if (error)
+        event.fields.push_back({"error", *error});
     return event;
 }
 
-Stop noBuffAccount(const Response& response) {
-    const std::string page = shownBody(response.body);
+Stop noBuffAccount(const OrError<Response>& answer) {
+    const std::string page = shownBody(bodyOf(answer));
+    const std::optional<std::string> error = shownError(answer);
     // A failed exchange has no body: its cause stands where the body would.
-    const std::string shown = response.error.empty() ? page : maskSecrets(response.error);
     return Stop{
-        .message =
-            "获取不到账号ID，或重试执行程序，如果无效，请重新导出buff cookies，错误消息:" + shown,
-        .event = failureEvent(page, response, "buffID is empty"),
+        .message = "获取不到账号ID，或重试执行程序，如果无效，请重新导出buff cookies，错误消息:" +
+                   error.value_or(page),
+        .event = failureEvent(page, error, "buffID is empty"),
     };
 }
 
-Stop noSteamAccount(const Response& response) {
+Stop noSteamAccount(const OrError<Response>& answer) {
+    const std::optional<std::string> error = shownError(answer);
     // The message stays one literal, as the user sees it.
     // clang-format off
     std::string message = "获取不到账号名或Steam Web API Key，请检查代理或重试执行程序，如果无效，请重新导出steam cookies";
     // clang-format on
-    if (!response.error.empty())
-        message += "，错误消息:" + maskSecrets(response.error);
+    if (error)
+        message += "，错误消息:" + *error;
     return Stop{
         .message = std::move(message),
-        .event = failureEvent(shownBody(response.body), response, "steamID is empty"),
+        .event = failureEvent(shownBody(bodyOf(answer)), error, "steamID is empty"),
     };
 }
 
@@ -71,23 +86,23 @@ std::string shownBody(std::string_view body) {
 
 OrStop<std::string> checkBuffAccount(HttpClient& buffClient, const HeaderSet& headers,
                                      const Endpoints& endpoints) {
-    const Response response =
+    const OrError<Response> answer =
         get(buffClient, endpoints.buffOrigin + "/account/api/user/info", &headers);
-    const JsonDocument answer = parseJson(response.body);
+    const JsonDocument user = parseJson(bodyOf(answer));
     // A number passes as well as a string: its text form is its literal.
-    if (textForm(jsonAt(answer.root, "data.id")).empty())
-        return noBuffAccount(response);
-    std::string nickname = stringContent(jsonAt(answer.root, "data.nickname"));
-    const std::string mobile = stringContent(jsonAt(answer.root, "data.mobile"));
+    if (textForm(jsonAt(user.root, "data.id")).empty())
+        return noBuffAccount(answer);
+    std::string nickname = stringContent(jsonAt(user.root, "data.nickname"));
+    const std::string mobile = stringContent(jsonAt(user.root, "data.mobile"));
     printLine("buff账号信息 昵称: " + nickname + " 手机号: " + mobile);
     return nickname;
 }
 
 OrStop<std::string> checkSteamAccount(HttpClient& steamClient, const HeaderSet& headers,
                                       const Endpoints& endpoints) {
-    const Response response =
+    const OrError<Response> answer =
         get(steamClient, endpoints.steamCommunityOrigin + "/dev/apikey", &headers);
-    const HtmlDocument page = parseHtml(response.body);
+    const HtmlDocument page = parseHtml(bodyOf(answer));
     xmlNode* root = documentNode(page);
     const std::string nickname = getText(root, "//span[@id=\"account_pulldown\"]");
     const std::string accountName = getText(root, "//span[@class=\"persona online\"]");
@@ -96,7 +111,7 @@ OrStop<std::string> checkSteamAccount(HttpClient& steamClient, const HeaderSet& 
     // From here on every page, error text and crash report shows the key masked too.
     setSecretForMasking(key);
     if (accountName.empty() || key.empty())
-        return noSteamAccount(response);
+        return noSteamAccount(answer);
     // Names come from the same page as the key, so they are masked like the page.
     printLine("steam账号信息 昵称: " + maskKeyIn(nickname, key) +
               " 账号名: " + maskKeyIn(accountName, key) + " Steam Web API Key: " + maskKey(key));

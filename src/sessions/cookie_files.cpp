@@ -17,8 +17,9 @@ namespace {
 
 // A file that cannot be read counts as empty.
 std::string fileBytes(const std::string& name) {
-    platform::ReadResult read = platform::readWholeFile(name);
-    return read.ok ? std::move(read.bytes) : std::string();
+    OrError<std::string> read = platform::readWholeFile(name);
+    std::string* bytes = std::get_if<std::string>(&read);
+    return bytes != nullptr ? std::move(*bytes) : std::string();
 }
 
 FileCookie fileCookie(const JsonValue& object) {

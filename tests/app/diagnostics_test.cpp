@@ -8,6 +8,7 @@
 #include <optional>
 #include <unistd.h>
 
+#include "support/error_text.hpp"
 #include "support/isolated_run.hpp"
 
 namespace skinledger {
@@ -63,16 +64,17 @@ TEST(Diagnostics, DirectoriesComeFromTheExecutableAndTheBuild) {
 TEST(Diagnostics, ALostLineIsNoticedOnTheFormerStandardError) {
     int pipeEnds[2];
     ASSERT_EQ(::pipe(pipeEnds), 0);
-    platform::OpenResult full = platform::openAppendShared("/dev/full");
-    ASSERT_TRUE(platform::isOpen(full.file)) << full.error;
+    const OrError<platform::FileHandle> opened = platform::openAppendShared("/dev/full");
+    ASSERT_EQ(errorText(opened), "");
+    const platform::FileHandle full = std::get<platform::FileHandle>(opened);
     platform::Redirection former{pipeEnds[1], -1};
 
-    runLogWriter(full.file, former)("{\"level\":\"info\"}\n");
+    runLogWriter(full, former)("{\"level\":\"info\"}\n");
     ::close(pipeEnds[1]);
     char buffer[512];
     ssize_t got = ::read(pipeEnds[0], buffer, sizeof buffer);
     ::close(pipeEnds[0]);
-    platform::closeFile(full.file);
+    (void)platform::closeFile(full);
 
     ASSERT_GT(got, 0);
     std::string notice(buffer, static_cast<std::size_t>(got));

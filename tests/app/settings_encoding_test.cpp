@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/settings_encoding.hpp"
+#include "support/error_text.hpp"
 
 namespace skinledger {
 
@@ -27,9 +28,9 @@ TEST(DecodeSettingsText, ReadsUtf8AndUtf16WithTheirMarks) {
         {"a:\tb\r\n", "a:\tb\r\n"},
     };
     for (const Case& c : cases) {
-        const DecodedText decoded = decodeSettingsText(c.bytes);
-        EXPECT_EQ(decoded.error, "") << c.text;
-        EXPECT_EQ(decoded.text, c.text);
+        const OrError<std::string> decoded = decodeSettingsText(c.bytes);
+        ASSERT_EQ(errorText(decoded), "") << c.text;
+        EXPECT_EQ(std::get<std::string>(decoded), c.text);
     }
 }
 
@@ -53,7 +54,7 @@ TEST(DecodeSettingsText, RefusesInvalidBytesAnywhereWithTheirLine) {
         {"\xFF\xFE\x07\0"s, "line 1: control character U+0007 is not allowed"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(decodeSettingsText(c.bytes).error, c.error) << c.error;
+        EXPECT_EQ(errorText(decodeSettingsText(c.bytes)), c.error) << c.error;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "app/settings_file.hpp"
 #include "support/child_process.hpp"
+#include "support/error_text.hpp"
 
 namespace skinledger {
 
@@ -41,16 +42,16 @@ TEST(SettingsNotFoundText, QuotesBothValues) {
 }
 
 TEST(ParseSettingsText, LowersKeysAndTypesValues) {
-    const SettingsFile file = parseSettingsText("ExchangeRate: '7.1'\n"
-                                                "INTERVAL: 2.9\n"
-                                                "httpProxy: -1\n"
-                                                "BuffStart: \"2023-01-01 00:00:00\"\n"
-                                                "buffEnd: 2023-01-01 00:00:00\n"
-                                                "steamStart: ~\n"
-                                                "nested: {InnerKey: [1, 2]}\n"
-                                                "quotedNull: 'null'\n");
-    ASSERT_EQ(file.error, "");
-    const SettingValues& values = file.values;
+    const OrError<SettingValues> file = parseSettingsText("ExchangeRate: '7.1'\n"
+                                                          "INTERVAL: 2.9\n"
+                                                          "httpProxy: -1\n"
+                                                          "BuffStart: \"2023-01-01 00:00:00\"\n"
+                                                          "buffEnd: 2023-01-01 00:00:00\n"
+                                                          "steamStart: ~\n"
+                                                          "nested: {InnerKey: [1, 2]}\n"
+                                                          "quotedNull: 'null'\n");
+    ASSERT_EQ(errorText(file), "");
+    const SettingValues& values = std::get<SettingValues>(file);
     EXPECT_EQ(std::get<std::string>(values.at("exchangerate")), "7.1");
     EXPECT_EQ(std::get<double>(values.at("interval")), 2.9);
     EXPECT_EQ(std::get<std::int64_t>(values.at("httpproxy")), -1);
@@ -62,16 +63,16 @@ TEST(ParseSettingsText, LowersKeysAndTypesValues) {
 }
 
 TEST(ParseSettingsText, ReadsUtf16WithItsMark) {
-    const SettingsFile file = parseSettingsText("\xFF\xFEi\0:\0 \0\x35\0"s);
-    ASSERT_EQ(file.error, "");
-    EXPECT_EQ(std::get<std::int64_t>(file.values.at("i")), 5);
+    const OrError<SettingValues> file = parseSettingsText("\xFF\xFEi\0:\0 \0\x35\0"s);
+    ASSERT_EQ(errorText(file), "");
+    EXPECT_EQ(std::get<std::int64_t>(std::get<SettingValues>(file).at("i")), 5);
 }
 
 TEST(ParseSettingsText, EmptyFilesAndCommentsHoldNoSetting) {
     for (const char* text : {"", "# only a comment\n", "---\n", "\xEF\xBB\xBF", "~\n"}) {
-        const SettingsFile file = parseSettingsText(text);
-        EXPECT_EQ(file.error, "") << text;
-        EXPECT_TRUE(file.values.empty()) << text;
+        const OrError<SettingValues> file = parseSettingsText(text);
+        EXPECT_EQ(errorText(file), "") << text;
+        EXPECT_TRUE(std::get<SettingValues>(file).empty()) << text;
     }
 }
 
@@ -89,18 +90,19 @@ TEST(ParseSettingsText, FailsWhenTheTopLevelIsNoMapping) {
         {"a: 1\n# \xD6\xD0\xCE\xC4\n", "While parsing config: line 2: invalid UTF-8 byte 0xD6"},
     };
     for (const Case& c : cases)
-        EXPECT_TRUE(parseSettingsText(c.text).error.starts_with(c.error))
-            << parseSettingsText(c.text).error;
+        EXPECT_TRUE(errorText(parseSettingsText(c.text)).starts_with(c.error))
+            << errorText(parseSettingsText(c.text));
 }
 
 TEST(ParseSettingsText, ReadsEveryKindOfLineBreak) {
     for (const char* text :
          {"exchangeRate: 7\ninterval: '3'\n", "exchangeRate: 7\r\ninterval: '3'\r\n",
           "exchangeRate: 7\rinterval: '3'\r", "exchangeRate: 7\rinterval: '3'"}) {
-        const SettingsFile file = parseSettingsText(text);
-        ASSERT_EQ(file.error, "") << text;
-        EXPECT_EQ(std::get<std::int64_t>(file.values.at("exchangerate")), 7) << text;
-        EXPECT_EQ(std::get<std::string>(file.values.at("interval")), "3") << text;
+        const OrError<SettingValues> file = parseSettingsText(text);
+        ASSERT_EQ(errorText(file), "") << text;
+        EXPECT_EQ(std::get<std::int64_t>(std::get<SettingValues>(file).at("exchangerate")), 7)
+            << text;
+        EXPECT_EQ(std::get<std::string>(std::get<SettingValues>(file).at("interval")), "3") << text;
     }
 }
 
@@ -140,7 +142,7 @@ TEST(ParseSettingsText, FailsOnAQuoteNeverClosedOrALastKeyWithoutColon) {
         {"x: &a {k: [1, {j: 2}]}\ny: *a\nz: [*a, *a]\n", ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(parseSettingsText(c.text).error, c.error) << c.text;
+        EXPECT_EQ(errorText(parseSettingsText(c.text)), c.error) << c.text;
 }
 
 TEST(LoadSettingsFile, ReadsTheFirstCandidateThatIsAFile) {
@@ -149,23 +151,23 @@ TEST(LoadSettingsFile, ReadsTheFirstCandidateThatIsAFile) {
     writeTextFile(dir.file("config.txt"), "interval: 1\n");
     writeTextFile(dir.file("config.txt.yaml"), "interval: 2\n");
     writeTextFile(dir.file("config.txt.ini"), "interval: 3\n");
-    const SettingsFile file = loadSettingsFile(dir.path);
-    ASSERT_EQ(file.error, "");
-    EXPECT_EQ(std::get<std::int64_t>(file.values.at("interval")), 2);
+    const OrError<SettingValues> file = loadSettingsFile(dir.path);
+    ASSERT_EQ(errorText(file), "");
+    EXPECT_EQ(std::get<std::int64_t>(std::get<SettingValues>(file).at("interval")), 2);
 }
 
 TEST(LoadSettingsFile, ReadsEveryCandidateAsYaml) {
     TempDir dir;
     writeTextFile(dir.file("config.txt.json"), "{\"interval\": 4}");
-    const SettingsFile file = loadSettingsFile(dir.path);
-    ASSERT_EQ(file.error, "");
-    EXPECT_EQ(std::get<std::int64_t>(file.values.at("interval")), 4);
+    const OrError<SettingValues> file = loadSettingsFile(dir.path);
+    ASSERT_EQ(errorText(file), "");
+    EXPECT_EQ(std::get<std::int64_t>(std::get<SettingValues>(file).at("interval")), 4);
 }
 
 TEST(LoadSettingsFile, NamesTheDirectoryWhenNothingIsFound) {
     TempDir dir;
     std::filesystem::create_directory(dir.file("config.txt"));
-    EXPECT_EQ(loadSettingsFile(dir.path).error,
+    EXPECT_EQ(errorText(loadSettingsFile(dir.path)),
               "Config File \"config.txt\" Not Found in \"[" + dir.path + "]\"");
 }
 
@@ -179,7 +181,8 @@ TEST(LoadSettingsFile, GivesTheSystemsReasonWhenTheFileCannotBeRead) {
     ASSERT_LT(path.size(), sizeof address.sun_path);
     std::strcpy(address.sun_path, path.c_str());
     ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    EXPECT_EQ(loadSettingsFile(dir.path).error, "open " + path + ": No such device or address");
+    EXPECT_EQ(errorText(loadSettingsFile(dir.path)),
+              "open " + path + ": No such device or address");
     ::close(socket);
 }
 

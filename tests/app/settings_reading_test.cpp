@@ -7,6 +7,7 @@
 
 #include "app/settings_reading.hpp"
 #include "support/child_process.hpp"
+#include "support/error_text.hpp"
 #include "support/isolated_run.hpp"
 #include "support/scoped_time_zone.hpp"
 
@@ -124,9 +125,10 @@ TEST(DateSetting, GivesTextOrTheInstant) {
 }
 
 OrStop<Settings> checked(const std::string& yaml) {
-    const SettingsFile file = parseSettingsText(yaml);
-    EXPECT_EQ(file.error, "") << yaml;
-    return checkSettings(file.values);
+    const OrError<SettingValues> file = parseSettingsText(yaml);
+    EXPECT_EQ(errorText(file), "") << yaml;
+    const SettingValues* values = std::get_if<SettingValues>(&file);
+    return checkSettings(values != nullptr ? *values : SettingValues());
 }
 
 // The message of the check that failed; empty when every check passed.

@@ -348,7 +348,9 @@ TEST(BuffPage, SalesReadBeforeAreLeftOut) {
         const std::string after = row("/goods/9", "9", "9", "2023-03-10 10:00:00");
         CapturedStdout captured;
         const OrStop<BuffRows> first = buffPage(page({after, read, withoutID}), fixedEndpoints());
-        recordBuffRows(std::get<BuffRows>(first), februaryWindow(), salesRead, tables);
+        EXPECT_EQ(
+            stopOf(recordBuffRows(std::get<BuffRows>(first), februaryWindow(), salesRead, tables)),
+            nullptr);
         const OrStop<BuffRows> second = buffPage(page({c.row, olderSale}), fixedEndpoints());
         const OrStop<RecordedRows> recorded =
             recordBuffRows(std::get<BuffRows>(second), februaryWindow(), salesRead, tables);

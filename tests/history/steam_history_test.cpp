@@ -149,7 +149,8 @@ TEST(SteamPage, LogsOnePurchaseEventPerPurchase) {
     ScopedTimeZone zone(zoneShanghai);
     CapturedEvents events;
     Tables tables;
-    steamPage(fixture("purchase_page.json"), startingAt(1600000000), tables);
+    ASSERT_EQ(stopOf(steamPage(fixture("purchase_page.json"), startingAt(1600000000), tables)),
+              nullptr);
     ASSERT_EQ(events.lines.size(), 3u);
     const char* fields[] = {
         R"({"level":"info","amount":"1","newID":"29000000001","paidAmount":1000,"paidFee":150,)"
@@ -228,7 +229,7 @@ TEST(SteamHistory, PagesByOffsetUntilTheReportedTotal) {
         const std::string apiKey = "0123456789ABCDEF0123456789ABCDEF";
 
         CapturedStdout captured;
-        steamHistory(client, startingAt(1600000000), fake.endpoints, apiKey, tables);
+        EXPECT_FALSE(steamHistory(client, startingAt(1600000000), fake.endpoints, apiKey, tables));
         const std::string console = captured.take();
 
         EXPECT_TRUE(console.starts_with("开始获取steam数据\n开始获取steam 第1页交易历史数据"))

@@ -27,6 +27,19 @@ std::vector<std::string> headerNames(const RecordedRequest& request) {
     return names;
 }
 
+// An exchange as the tests look at it: the body, empty when it failed, and the error's text,
+// empty when an answer came.
+struct Outcome {
+    std::string body;
+    std::string error;
+};
+
+Outcome outcomeOf(const OrError<Response>& answer) {
+    if (const Error* failed = errorOf(answer))
+        return {.error = describe(*failed)};
+    return {.body = std::get<Response>(answer).body};
+}
+
 class HttpClientTest : public ::testing::Test {
 protected:
     void SetUp() override { clearProxyEnvironment(); }
@@ -40,7 +53,7 @@ protected:
 
 TEST_F(HttpClientTest, PlainRequestCarriesOnlyWhatTheClientAdds) {
     putFileCookie(client.jar, fake.endpoints.buffOrigin, "", "session", "abc", "/");
-    Response response = get(client, buff("/plain"));
+    const Outcome response = outcomeOf(get(client, buff("/plain")));
 
     EXPECT_EQ(response.body, "plain body");
     EXPECT_EQ(response.error, "");
@@ -56,7 +69,7 @@ TEST_F(HttpClientTest, PlainRequestCarriesOnlyWhatTheClientAdds) {
 }
 
 TEST_F(HttpClientTest, WithoutCookiesNoCookieHeaderIsSent) {
-    get(client, buff("/plain"));
+    (void)get(client, buff("/plain"));
     EXPECT_EQ(headerNames(fake.requests().at(0)),
               (std::vector<std::string>{"accept-encoding", "host", "user-agent"}));
 }
@@ -75,7 +88,7 @@ TEST_F(HttpClientTest, HeaderSetsAreSentAsTheyStandAndReplaceTheDefaults) {
         SCOPED_TRACE(c.name);
         HttpClient fresh = makeClient(fake.clientSettings());
         const auto before = fake.requests().size();
-        get(fresh, buff("/account/api/user/info"), &c.headers);
+        (void)get(fresh, buff("/account/api/user/info"), &c.headers);
         RecordedRequest request = fake.requests().at(before);
         for (const auto& [name, value] : c.headers)
             EXPECT_EQ(request.header(name), value) << name;
@@ -110,20 +123,20 @@ TEST_F(HttpClientTest, CookiesGoByDomainAndPathLongerPathsFirst) {
     };
     for (const Case& c : cases) {
         const auto before = fake.requests().size();
-        get(client, c.url);
+        (void)get(client, c.url);
         EXPECT_EQ(fake.requests().at(before).header("Cookie"), c.cookie) << c.url;
     }
 }
 
 TEST_F(HttpClientTest, CookieSetByARedirectIsSentOnTheNextHop) {
-    Response response = get(client, buff("/login"));
+    const Outcome response = outcomeOf(get(client, buff("/login")));
     EXPECT_EQ(response.body, "landed");
     auto requests = fake.requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_FALSE(requests[0].has("Cookie"));
     EXPECT_EQ(requests[1].target, "/landing");
     EXPECT_EQ(requests[1].header("Cookie"), "hop=set-by-redirect");
-    get(client, buff("/plain"));
+    (void)get(client, buff("/plain"));
     EXPECT_EQ(fake.requests().at(2).header("Cookie"), "hop=set-by-redirect");
 }
 
@@ -143,7 +156,7 @@ TEST_F(HttpClientTest, AtMostTenRequestsPerExchange) {
         SCOPED_TRACE(c.path);
         HttpClient fresh = makeClient(fake.clientSettings());
         const auto before = fake.requests().size();
-        Response response = get(fresh, buff(c.path));
+        const Outcome response = outcomeOf(get(fresh, buff(c.path)));
         EXPECT_EQ(response.body, c.body);
         EXPECT_EQ(!response.error.empty(), c.fails) << response.error;
         EXPECT_EQ(fake.requests().size() - before, c.requests);
@@ -170,7 +183,7 @@ TEST_F(HttpClientTest, RetriesOnlyTransportFailuresAFixedPauseApart) {
         // connection turns out closed, which would blur the count of attempts.
         HttpClient fresh = makeClient(fake.clientSettings());
         const auto before = fake.requests().size();
-        Response response = get(fresh, buff(c.path), nullptr, c.retries);
+        const Outcome response = outcomeOf(get(fresh, buff(c.path), nullptr, c.retries));
         if (!c.body.empty()) {
             EXPECT_EQ(response.body, c.body);
         }
@@ -186,7 +199,7 @@ TEST_F(HttpClientTest, ErrorStatusesAreAnswersNotFailures) {
     const std::string page = "<html><head><title>500 Internal Server Error</title></head>"
                              "<body><h1>Server Error</h1></body></html>\n";
     for (const char* path : {"/server-error", "/not-found"}) {
-        Response response = get(client, buff(path));
+        const Outcome response = outcomeOf(get(client, buff(path)));
         EXPECT_EQ(response.body, page) << path;
         EXPECT_EQ(response.error, "") << path;
     }
@@ -209,7 +222,7 @@ TEST_F(HttpClientTest, FailuresGiveAnEmptyBodyAndNameTheAddress) {
         {"http://127.0.0.1:9/nothing"},
     };
     for (const Case& c : cases) {
-        Response response = get(impatient, c.url);
+        const Outcome response = outcomeOf(get(impatient, c.url));
         EXPECT_EQ(response.body, "") << c.url;
         // A failing hop names its own address: the first one, or one of the form "<first>?hop=k".
         EXPECT_TRUE(response.error.starts_with("GET " + c.url)) << response.error;
@@ -217,14 +230,14 @@ TEST_F(HttpClientTest, FailuresGiveAnEmptyBodyAndNameTheAddress) {
 }
 
 TEST_F(HttpClientTest, GzipBodiesAreDecoded) {
-    Response response = get(client, buff("/gzipped"));
+    const Outcome response = outcomeOf(get(client, buff("/gzipped")));
     EXPECT_EQ(response.body, "a gzip-coded body");
     EXPECT_EQ(response.error, "");
 }
 
 TEST_F(HttpClientTest, ConnectionsAreKeptForTheNextRequest) {
     for (int i = 0; i < 3; ++i)
-        get(client, buff("/plain"));
+        (void)get(client, buff("/plain"));
     auto requests = fake.requests();
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_EQ(requests[1].peerPort, requests[0].peerPort);
@@ -250,7 +263,7 @@ TEST(HttpClientBody, AnAnswerLargerThan64MiBOnceDecodedFails) {
         FakeSites fake({.scenario = dir.path});
         HttpClient client = makeClient(fake.clientSettings());
         const std::string url = fake.endpoints.buffOrigin + "/bomb";
-        const Response response = get(client, url);
+        const Outcome response = outcomeOf(get(client, url));
         // Sizes only: a failure message must not print 64 MiB.
         if (c.fits) {
             EXPECT_EQ(response.error, "");
@@ -268,7 +281,7 @@ TEST(HttpClientTls, VerifiesTheServerAgainstTheGivenAuthority) {
     FakeSites fake({.scenario = scenarioDir, .tls = true});
     HttpClient trusting = makeClient(fake.clientSettings());
     putFileCookie(trusting.jar, fake.endpoints.buffOrigin, "", "session", "abc", "/");
-    Response response = get(trusting, fake.endpoints.buffOrigin + "/plain");
+    const Outcome response = outcomeOf(get(trusting, fake.endpoints.buffOrigin + "/plain"));
     EXPECT_EQ(response.body, "plain body");
     EXPECT_EQ(response.error, "");
     EXPECT_EQ(fake.requests().at(0).header("Cookie"), "session=abc");
@@ -277,7 +290,7 @@ TEST(HttpClientTls, VerifiesTheServerAgainstTheGivenAuthority) {
     systemRoots.caFile.clear();
     HttpClient untrusting = makeClient(systemRoots);
     const std::string url = fake.endpoints.buffOrigin + "/plain";
-    Response refused = get(untrusting, url);
+    const Outcome refused = outcomeOf(get(untrusting, url));
     EXPECT_EQ(refused.body, "");
     EXPECT_TRUE(refused.error.starts_with("GET " + url + ": ")) << refused.error;
     EXPECT_EQ(fake.requests().size(), 1u);
@@ -288,7 +301,7 @@ TEST(HttpClientTls, SpeaksHttp2WhenTheServerSelectsIt) {
     FakeSites fake({.scenario = scenarioDir, .h2Docs = scenarioDir + "/h2"});
     HttpClient client = makeClient(fake.clientSettings());
     putFileCookie(client.jar, fake.h2Origin, "", "session", "over-h2", "/");
-    Response response = get(client, fake.h2Origin + "/page.txt");
+    const Outcome response = outcomeOf(get(client, fake.h2Origin + "/page.txt"));
     EXPECT_EQ(response.body, "served over h2\n");
     EXPECT_EQ(response.error, "");
     // nghttpd speaks nothing but HTTP/2; its log shows the header fields as received.

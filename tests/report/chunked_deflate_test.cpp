@@ -1,6 +1,7 @@
 // Chunked DEFLATE: whatever the chunks and workers, the pieces form one stream that inflates to
 // the input, with its CRC and sizes; a failing sink stops the writing and is reported.
 #include "report/chunked_deflate.hpp"
+#include "support/error_text.hpp"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -63,14 +64,14 @@ TEST(ChunkedDeflate, PiecesInflateToTheInputWithItsCrcAndSizes) {
         ChunkedDeflate deflate(
             [&compressed](std::string_view bytes) {
                 compressed.append(bytes);
-                return std::string();
+                return MaybeError();
             },
             c.level, c.threads);
         std::size_t at = 0;
         for (std::size_t i = 0; i + 1 < c.chunks.size(); at += c.chunks[i++])
             deflate.add(ByteBuffer(std::string_view(input).substr(at, c.chunks[i])));
         const DeflateTotals totals = deflate.finish(ByteBuffer(std::string_view(input).substr(at)));
-        EXPECT_EQ(totals.failure, "") << c.what;
+        EXPECT_EQ(errorText(totals.failure), "") << c.what;
         EXPECT_EQ(inflatedRaw(compressed), input) << c.what;
         EXPECT_EQ(totals.crc, crc32Of(input)) << c.what;
         EXPECT_EQ(totals.size, input.size()) << c.what;
@@ -81,11 +82,15 @@ TEST(ChunkedDeflate, PiecesInflateToTheInputWithItsCrcAndSizes) {
 TEST(ChunkedDeflate, AFailingSinkIsReportedAndWrittenToNoMore) {
     int calls = 0;
     ChunkedDeflate deflate(
-        [&calls](std::string_view) { return ++calls == 2 ? "No space left on device" : ""; }, 6, 2);
+        [&calls](std::string_view) {
+            return ++calls == 2 ? MaybeError(Error{.reason = "No space left on device"})
+                                : MaybeError();
+        },
+        6, 2);
     for (int i = 0; i < 20; ++i)
         deflate.add(ByteBuffer(sampleText(1000)));
     const DeflateTotals totals = deflate.finish({});
-    EXPECT_EQ(totals.failure, "No space left on device");
+    EXPECT_EQ(errorText(totals.failure), "No space left on device");
     EXPECT_EQ(calls, 2);
 }
 
@@ -98,7 +103,7 @@ TEST(ChunkedDeflate, AStartCompressedLaterGoesBeforeTheRest) {
     ChunkedDeflate deflate(
         [&compressed](std::string_view bytes) {
             compressed.append(bytes);
-            return std::string();
+            return MaybeError();
         },
         6, 1);
     deflate.add(ByteBuffer(std::string_view(rest).substr(0, 40000)));

@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 
 #include "support/child_process.hpp"
+#include "support/error_text.hpp"
 
 namespace skinledger {
 
@@ -44,28 +45,25 @@ TEST(SafeSave, SkipsALeftoverTemporaryFile) {
     EXPECT_EQ(readTextFile(dir.file("book.xlsx.tmp")), "left by a crash");
 }
 
+// The failure names the file by its own name, never the temporary one: a target that cannot be
+// replaced is, to the user, one that cannot be opened for writing.
 TEST(SafeSave, ReportsWhereAndWhyItFailed) {
     struct Case {
         const char* what;
         std::string path; // relative to the temporary directory
-        SaveFailure::Step step;
-        const char* reason;
+        const char* error;
     };
     const Case cases[] = {
-        {"missing directory", "missing/book.xlsx", SaveFailure::Step::open,
-         "No such file or directory"},
-        {"a regular file as directory", "file/book.xlsx", SaveFailure::Step::open,
-         "Not a directory"},
-        {"a directory in the way", "folder", SaveFailure::Step::rename, "Is a directory"},
+        {"missing directory", "missing/book.xlsx", "open book.xlsx: No such file or directory"},
+        {"a regular file as directory", "file/book.xlsx", "open book.xlsx: Not a directory"},
+        {"a directory in the way", "folder", "open folder: Is a directory"},
     };
     for (const Case& c : cases) {
         TempDir dir;
         writeTextFile(dir.file("file"), "a file");
         std::filesystem::create_directories(dir.file("folder/inside"));
-        std::optional<SaveFailure> failure = saveReplacing(dir.file(c.path), piecesOf({"bytes"}));
-        ASSERT_TRUE(failure.has_value()) << c.what;
-        EXPECT_EQ(failure->step, c.step) << c.what;
-        EXPECT_EQ(failure->reason, c.reason) << c.what;
+        EXPECT_EQ(errorText(saveReplacing(dir.file(c.path), piecesOf({"bytes"}))), c.error)
+            << c.what;
         EXPECT_EQ(namesIn(dir.path), (std::vector<std::string>{"file", "folder"})) << c.what;
         EXPECT_EQ(readTextFile(dir.file("file")), "a file");
     }
@@ -92,11 +90,11 @@ TEST(SafeSave, AFailedFlushIsAFailedWriteAndKeepsTheEarlierFile) {
     TempDir dir;
     std::string path = dir.file("book.xlsx");
     writeTextFile(path, "earlier run");
-    auto failingFlush = [](platform::FileHandle) { return std::string("Input/output error"); };
-    std::optional<SaveFailure> failure = saveReplacing(path, piecesOf({"new"}), failingFlush);
-    ASSERT_TRUE(failure.has_value());
-    EXPECT_EQ(failure->step, SaveFailure::Step::write);
-    EXPECT_EQ(failure->reason, "Input/output error");
+    auto failingFlush = [](platform::FileHandle) {
+        return MaybeError(Error{.reason = "Input/output error"});
+    };
+    EXPECT_EQ(errorText(saveReplacing(path, piecesOf({"new"}), failingFlush)),
+              "write book.xlsx: Input/output error");
     EXPECT_EQ(readTextFile(path), "earlier run");
     EXPECT_EQ(namesIn(dir.path), std::vector<std::string>{"book.xlsx"});
 }
@@ -107,10 +105,9 @@ TEST(SafeSave, AFailedFlushIsAFailedWriteAndKeepsTheEarlierFile) {
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit limit{4096, 4096};
     setrlimit(RLIMIT_FSIZE, &limit);
-    std::optional<SaveFailure> failure =
-        saveReplacing(path, piecesOf({"head", std::string(10000, 'x')}));
-    bool expected =
-        failure && failure->step == SaveFailure::Step::write && failure->reason == "File too large";
+    const bool expected =
+        errorText(saveReplacing(path, piecesOf({"head", std::string(10000, 'x')}))) ==
+        "write book.xlsx: File too large";
     std::exit(expected ? 0 : 1);
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "support/child_process.hpp"
+#include "support/error_text.hpp"
 #include "support/workbook_reader.hpp"
 
 namespace skinledger {
@@ -26,7 +27,7 @@ Book newBook(SheetRange range = wholeSheet, WorkbookOptions options = {.chunk = 
     book.book = newWorkbook(
         [bytes = book.bytes](std::string_view more) {
             bytes->append(more);
-            return std::string();
+            return MaybeError();
         },
         range, options);
     return book;
@@ -34,7 +35,7 @@ Book newBook(SheetRange range = wholeSheet, WorkbookOptions options = {.chunk = 
 
 std::string saveBook(Book& book, const TempDir& dir) {
     std::string path = dir.file("book.xlsx");
-    EXPECT_EQ(finishWorkbook(book.book), "");
+    EXPECT_EQ(errorText(finishWorkbook(book.book)), "");
     writeTextFile(path, *book.bytes);
     return path;
 }
@@ -255,15 +256,17 @@ TEST(XlsxWriter, DimensionIsTheDeclaredRange) {
 TEST(XlsxWriter, ASinkThatFailsIsReportedAtTheEnd) {
     for (int failingCall : {1, 3, 6, 7, 9, 30}) {
         int calls = 0;
-        Workbook book =
-            newWorkbook([&calls, failingCall](
-                            std::string_view) { return ++calls >= failingCall ? "Disk full" : ""; },
-                        wholeSheet, {.chunk = 64});
+        Workbook book = newWorkbook(
+            [&calls, failingCall](std::string_view) {
+                return ++calls >= failingCall ? MaybeError(Error{.reason = "Disk full"})
+                                              : MaybeError();
+            },
+            wholeSheet, {.chunk = 64});
         for (std::uint32_t row = 0; row < 20; ++row) {
             writeText(book, {row, 0}, "text " + std::to_string(row));
             writeNumber(book, {row, 1}, row);
         }
-        EXPECT_EQ(finishWorkbook(book), "Disk full") << failingCall;
+        EXPECT_EQ(errorText(finishWorkbook(book)), "Disk full") << failingCall;
     }
 }
 

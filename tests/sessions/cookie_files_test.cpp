@@ -251,7 +251,7 @@ TEST(CookieFilesRun, SecureCookiesGoOverHttpsOnly) {
         const std::optional<std::vector<FileCookie>> cookies = readCookieFile(file);
         ASSERT_TRUE(cookies);
         client.jar = makeFileJar(*cookies, fake.endpoints.buffOrigin);
-        get(client, fake.endpoints.buffOrigin + "/account/api/user/info");
+        (void)get(client, fake.endpoints.buffOrigin + "/account/api/user/info");
         const auto requests = fake.requestsTo("buff");
         ASSERT_EQ(requests.size(), 1u);
         EXPECT_EQ(requests[0].header("Cookie"), c.cookieHeader) << c.tls;
@@ -286,7 +286,7 @@ TEST(CookieFilesRun, CookiesForAPublicSuffixAreNeverSent) {
         {fake.endpoints.buffOrigin, "buff", nullptr},
     };
     for (const Case& c : cases) {
-        get(client, c.origin + "/dev/apikey");
+        (void)get(client, c.origin + "/dev/apikey");
         const auto requests = fake.requestsTo(c.site);
         ASSERT_EQ(requests.size(), 1u) << c.site;
         if (c.cookieHeader)

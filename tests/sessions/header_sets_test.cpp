@@ -10,6 +10,7 @@
 
 #include "common/text/ascii.hpp"
 #include "sessions/sessions.hpp"
+#include "support/answer_body.hpp"
 #include "support/fake_sites.hpp"
 
 namespace skinledger {
@@ -133,13 +134,11 @@ TEST(HeaderSets, EachSessionSendsItsSiteItsOwnSet) {
     FakeSites fake({.scenario = SKINLEDGER_TESTS_DIR "/fixtures/fake_sites/proxy"});
     Sessions sessions = makeSessions(fake.endpoints, fake.clientSettings());
     EXPECT_NE(sessions.buffClient.handle.get(), sessions.steamClient.handle.get());
-    EXPECT_EQ(get(sessions.buffClient, fake.endpoints.buffOrigin + "/account/api/user/info",
-                  &sessions.buffHeaders)
-                  .body,
+    EXPECT_EQ(bodyOf(get(sessions.buffClient, fake.endpoints.buffOrigin + "/account/api/user/info",
+                         &sessions.buffHeaders)),
               "buff");
-    EXPECT_EQ(get(sessions.steamClient, fake.endpoints.steamCommunityOrigin + "/my/",
-                  &sessions.steamHeaders)
-                  .body,
+    EXPECT_EQ(bodyOf(get(sessions.steamClient, fake.endpoints.steamCommunityOrigin + "/my/",
+                         &sessions.steamHeaders)),
               "community");
     const std::vector<RecordedRequest> buff = fake.requestsTo("buff");
     const std::vector<RecordedRequest> steam = fake.requestsTo("community");

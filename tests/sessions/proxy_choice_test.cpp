@@ -9,6 +9,7 @@
 #include "app/settings_reading.hpp"
 #include "net/environment_proxy.hpp"
 #include "sessions/sessions.hpp"
+#include "support/answer_body.hpp"
 #include "support/captured_stdout.hpp"
 #include "support/fake_sites.hpp"
 
@@ -151,10 +152,10 @@ TEST(SetProxyOnTheWire, SteamClientGoesThroughTheProxyAndBuffClientDoesNot) {
 
         const std::string community = fake.endpoints.steamCommunityOrigin + "/my/";
         const std::string api = fake.endpoints.steamApiOrigin + "/IEconService/GetTradeHistory/v1/";
-        EXPECT_EQ(get(sessions.steamClient, community).body, "community");
-        EXPECT_EQ(get(sessions.steamClient, api).body, "api");
+        EXPECT_EQ(bodyOf(get(sessions.steamClient, community)), "community");
+        EXPECT_EQ(bodyOf(get(sessions.steamClient, api)), "api");
         EXPECT_EQ(
-            get(sessions.buffClient, fake.endpoints.buffOrigin + "/account/api/user/info").body,
+            bodyOf(get(sessions.buffClient, fake.endpoints.buffOrigin + "/account/api/user/info")),
             "buff");
 
         auto proxied = fake.requestsTo("proxy");
@@ -187,7 +188,7 @@ TEST(SetProxyOnTheWire, AFixedProxyServesEveryHostWhateverNoProxySays) {
         SCOPED_TRACE(variable);
         setVariables({{variable, "*"}});
         const auto before = fake.requestsTo("proxy").size();
-        EXPECT_EQ(get(sessions.steamClient, fake.endpoints.steamCommunityOrigin + "/my/").body,
+        EXPECT_EQ(bodyOf(get(sessions.steamClient, fake.endpoints.steamCommunityOrigin + "/my/")),
                   "community");
         EXPECT_EQ(fake.requestsTo("proxy").size() - before, 1u);
     }
@@ -215,7 +216,7 @@ TEST(SetProxyOnTheWire, ClientsFollowTheEnvironmentByDefault) {
         Sessions sessions = makeSessions(fake.endpoints, fake.clientSettings());
         const auto before = fake.requestsTo("proxy").size();
         EXPECT_EQ(
-            get(sessions.buffClient, fake.endpoints.buffOrigin + "/account/api/user/info").body,
+            bodyOf(get(sessions.buffClient, fake.endpoints.buffOrigin + "/account/api/user/info")),
             "buff");
         EXPECT_EQ(fake.requestsTo("proxy").size() - before, c.proxied);
     }

@@ -40,8 +40,10 @@ int startUpMode(const std::vector<std::string>& args) {
 ChildMode startUpChild("start-up", startUpMode);
 
 std::string contentsOf(const std::string& path) {
-    platform::ReadResult read = platform::readWholeFile(path);
-    return read.ok ? read.bytes : "<" + read.error + ">";
+    const OrError<std::string> read = platform::readWholeFile(path);
+    if (const Error* failed = errorOf(read))
+        return "<" + failed->reason + ">";
+    return std::get<std::string>(read);
 }
 
 // A copy of this executable under a Chinese name, started from a working directory of its own.

@@ -13,7 +13,7 @@
 namespace skinledger::platform {
 
 using posix::fd;
-using posix::systemReason;
+using posix::lastError;
 
 namespace {
 
@@ -29,57 +29,88 @@ int aboveStandardStreams(int opened) {
     return moved;
 }
 
+// Reads to the end; the descriptor is the caller's to close.
+OrError<std::string> readToEnd(int opened, const std::string& path) {
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        ssize_t got = ::read(opened, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return lastError("read", path);
+        if (got == 0)
+            return bytes;
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+// The last `count` bytes; the descriptor is the caller's to close.
+OrError<std::string> readEnd(int opened, const std::string& path, std::size_t count) {
+    struct stat info {};
+    if (::fstat(opened, &info) != 0)
+        return lastError("read", path);
+    const auto size = static_cast<std::size_t>(info.st_size);
+    const std::size_t wanted = count < size ? count : size;
+    std::string bytes(wanted, '\0');
+    const ssize_t got = ::pread(opened, bytes.data(), wanted, static_cast<off_t>(size - wanted));
+    if (got < 0)
+        return lastError("read", path);
+    bytes.resize(static_cast<std::size_t>(got));
+    return bytes;
+}
+
 } // namespace
 
 bool isOpen(FileHandle file) {
     return file.native >= 0;
 }
 
-OpenResult openAppendShared(const std::string& path) {
+OrError<FileHandle> openAppendShared(const std::string& path) {
     int opened =
         aboveStandardStreams(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
     if (opened < 0)
-        return {FileHandle{}, systemReason(errno)};
-    return {FileHandle{opened}, {}};
+        return lastError("open", path);
+    return FileHandle{opened};
 }
 
-OpenResult createNewFile(const std::string& path) {
+OrError<FileHandle> createNewFile(const std::string& path) {
     int opened = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (opened < 0)
-        return {FileHandle{}, systemReason(errno)};
-    return {FileHandle{opened}, {}};
+        return lastError("open", path);
+    return FileHandle{opened};
 }
 
-std::string writeAll(FileHandle file, std::string_view bytes) {
+MaybeError writeAll(FileHandle file, std::string_view bytes) {
     while (!bytes.empty()) {
         ssize_t written = ::write(fd(file), bytes.data(), bytes.size());
         if (written < 0) {
             if (errno == EINTR)
                 continue;
-            return systemReason(errno);
+            return lastError();
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
-    return {};
+    return std::nullopt;
 }
 
-std::string flushFile(FileHandle file) {
+MaybeError flushFile(FileHandle file) {
     while (::fsync(fd(file)) != 0)
         if (errno != EINTR)
-            return systemReason(errno);
-    return {};
+            return lastError();
+    return std::nullopt;
 }
 
-std::string closeFile(FileHandle file) {
+MaybeError closeFile(FileHandle file) {
     if (::close(fd(file)) != 0)
-        return systemReason(errno);
-    return {};
+        return lastError();
+    return std::nullopt;
 }
 
-std::string replaceFile(const std::string& from, const std::string& to) {
+MaybeError replaceFile(const std::string& from, const std::string& to) {
     if (::rename(from.c_str(), to.c_str()) != 0)
-        return systemReason(errno);
-    return {};
+        return lastError("rename", from);
+    return std::nullopt;
 }
 
 void removeFile(const std::string& path) {
@@ -107,49 +138,22 @@ std::vector<std::string> fileNamesIn(const std::string& directory) {
     return names;
 }
 
-ReadResult readWholeFile(const std::string& path) {
+OrError<std::string> readWholeFile(const std::string& path) {
     int opened = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (opened < 0)
-        return {false, {}, systemReason(errno)};
-    ReadResult result{true, {}, {}};
-    char buffer[65536];
-    for (;;) {
-        ssize_t got = ::read(opened, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            result = {false, {}, systemReason(errno)};
-            break;
-        }
-        if (got == 0)
-            break;
-        result.bytes.append(buffer, static_cast<std::size_t>(got));
-    }
+        return lastError("open", path);
+    OrError<std::string> read = readToEnd(opened, path);
     ::close(opened);
-    return result;
+    return read;
 }
 
-ReadResult readFileEnd(const std::string& path, std::size_t count) {
+OrError<std::string> readFileEnd(const std::string& path, std::size_t count) {
     int opened = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (opened < 0)
-        return {false, {}, systemReason(errno)};
-    ReadResult result{true, {}, {}};
-    struct stat info {};
-    if (::fstat(opened, &info) != 0) {
-        result = {false, {}, systemReason(errno)};
-    } else {
-        const auto size = static_cast<std::size_t>(info.st_size);
-        const std::size_t wanted = count < size ? count : size;
-        result.bytes.resize(wanted);
-        const ssize_t got =
-            ::pread(opened, result.bytes.data(), wanted, static_cast<off_t>(size - wanted));
-        if (got < 0)
-            result = {false, {}, systemReason(errno)};
-        else
-            result.bytes.resize(static_cast<std::size_t>(got));
-    }
+        return lastError("open", path);
+    OrError<std::string> read = readEnd(opened, path, count);
     ::close(opened);
-    return result;
+    return read;
 }
 
 } // namespace skinledger::platform

@@ -11,36 +11,36 @@
 namespace skinledger::platform {
 
 using posix::fd;
-using posix::systemReason;
+using posix::lastError;
+using posix::systemError;
 
-std::string redirectStderr(FileHandle target, Redirection& redirection) {
+OrError<Redirection> redirectStderr(FileHandle target) {
     // Started without standard error there is no former one to keep, and nothing to fail over.
     int former = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
     if (former < 0 && errno != EBADF)
-        return "Failed to redirect stderr to file: " + systemReason(errno);
+        return lastError("Failed to redirect stderr to file");
     int duplicate = ::fcntl(fd(target), F_DUPFD_CLOEXEC, 3);
     if (duplicate < 0) {
         int error = errno;
         ::close(former);
-        return "Failed to duplicate file: " + systemReason(error);
+        return systemError(error, "Failed to duplicate file");
     }
     if (::dup2(duplicate, STDERR_FILENO) < 0) {
         int error = errno;
         ::close(former);
         ::close(duplicate);
-        return "Failed to redirect stderr to file: " + systemReason(error);
+        return systemError(error, "Failed to redirect stderr to file");
     }
-    redirection = {former, duplicate};
-    return {};
+    return Redirection{former, duplicate};
 }
 
-std::string undoRedirect(const Redirection& redirection) {
+MaybeError undoRedirect(const Redirection& redirection) {
     if (redirection.former < 0)
         ::close(STDERR_FILENO);
     else if (::dup2(static_cast<int>(redirection.former), STDERR_FILENO) < 0)
-        return "Failed to restore stderr: " + systemReason(errno);
+        return lastError("Failed to restore stderr");
     ::close(static_cast<int>(redirection.duplicate));
-    return {};
+    return std::nullopt;
 }
 
 void writeFormerStderr(const Redirection& redirection, std::string_view text) {

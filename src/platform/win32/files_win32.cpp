@@ -6,19 +6,57 @@
 namespace skinledger::platform {
 
 using win32::handleValue;
-using win32::lastErrorReason;
+using win32::lastError;
 using win32::narrow;
 using win32::nativeHandle;
 using win32::widen;
 
 namespace {
 
-OpenResult openWith(const std::string& path, DWORD access, DWORD sharing, DWORD disposition) {
+OrError<FileHandle> openWith(const std::string& path, DWORD access, DWORD sharing,
+                             DWORD disposition) {
     HANDLE opened = CreateFileW(widen(path).c_str(), access, sharing, nullptr, disposition,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (opened == INVALID_HANDLE_VALUE)
-        return {FileHandle{}, lastErrorReason()};
-    return {FileHandle{handleValue(opened)}, {}};
+        return lastError("open", path);
+    return FileHandle{handleValue(opened)};
+}
+
+OrError<FileHandle> openForReading(const std::string& path) {
+    return openWith(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    OPEN_EXISTING);
+}
+
+// Reads to the end; the handle is the caller's to close.
+OrError<std::string> readToEnd(HANDLE file, const std::string& path) {
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(file, buffer, sizeof buffer, &got, nullptr))
+            return lastError("read", path);
+        if (got == 0)
+            return bytes;
+        bytes.append(buffer, got);
+    }
+}
+
+// The last `count` bytes; the handle is the caller's to close.
+OrError<std::string> readEnd(HANDLE file, const std::string& path, std::size_t count) {
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file, &size))
+        return lastError("read", path);
+    const auto total = static_cast<ULONGLONG>(size.QuadPart);
+    const auto wanted = static_cast<DWORD>(count < total ? count : total);
+    LARGE_INTEGER from{};
+    from.QuadPart = static_cast<LONGLONG>(total - wanted);
+    std::string bytes(wanted, '\0');
+    DWORD got = 0;
+    if (!SetFilePointerEx(file, from, nullptr, FILE_BEGIN) ||
+        !ReadFile(file, bytes.data(), wanted, &got, nullptr))
+        return lastError("read", path);
+    bytes.resize(got);
+    return bytes;
 }
 
 } // namespace
@@ -29,43 +67,43 @@ bool isOpen(FileHandle file) {
 
 // FILE_APPEND_DATA without FILE_WRITE_DATA makes every write land at the end of the file, even
 // when another process appends to it at the same time.
-OpenResult openAppendShared(const std::string& path) {
+OrError<FileHandle> openAppendShared(const std::string& path) {
     return openWith(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_ALWAYS);
 }
 
-OpenResult createNewFile(const std::string& path) {
+OrError<FileHandle> createNewFile(const std::string& path) {
     return openWith(path, GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW);
 }
 
-std::string writeAll(FileHandle file, std::string_view bytes) {
+MaybeError writeAll(FileHandle file, std::string_view bytes) {
     constexpr std::size_t largestWrite = 1u << 30;
     while (!bytes.empty()) {
         DWORD toWrite =
             static_cast<DWORD>(bytes.size() < largestWrite ? bytes.size() : largestWrite);
         DWORD written = 0;
         if (!WriteFile(nativeHandle(file), bytes.data(), toWrite, &written, nullptr))
-            return lastErrorReason();
+            return lastError();
         bytes.remove_prefix(written);
     }
-    return {};
+    return std::nullopt;
 }
 
-std::string flushFile(FileHandle file) {
+MaybeError flushFile(FileHandle file) {
     if (!FlushFileBuffers(nativeHandle(file)))
-        return lastErrorReason();
-    return {};
+        return lastError();
+    return std::nullopt;
 }
 
-std::string closeFile(FileHandle file) {
+MaybeError closeFile(FileHandle file) {
     if (!CloseHandle(nativeHandle(file)))
-        return lastErrorReason();
-    return {};
+        return lastError();
+    return std::nullopt;
 }
 
-std::string replaceFile(const std::string& from, const std::string& to) {
+MaybeError replaceFile(const std::string& from, const std::string& to) {
     if (!MoveFileExW(widen(from).c_str(), widen(to).c_str(), MOVEFILE_REPLACE_EXISTING))
-        return lastErrorReason();
-    return {};
+        return lastError("rename", from);
+    return std::nullopt;
 }
 
 void removeFile(const std::string& path) {
@@ -97,52 +135,24 @@ std::vector<std::string> fileNamesIn(const std::string& directory) {
     return names;
 }
 
-ReadResult readWholeFile(const std::string& path) {
-    OpenResult opened = openWith(
-        path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING);
-    if (!isOpen(opened.file))
-        return {false, {}, opened.error};
-    ReadResult result{true, {}, {}};
-    char buffer[65536];
-    for (;;) {
-        DWORD got = 0;
-        if (!ReadFile(nativeHandle(opened.file), buffer, sizeof buffer, &got, nullptr)) {
-            result = {false, {}, lastErrorReason()};
-            break;
-        }
-        if (got == 0)
-            break;
-        result.bytes.append(buffer, got);
-    }
-    CloseHandle(nativeHandle(opened.file));
-    return result;
+OrError<std::string> readWholeFile(const std::string& path) {
+    const OrError<FileHandle> opened = openForReading(path);
+    if (const Error* failed = errorOf(opened))
+        return *failed;
+    const HANDLE file = nativeHandle(std::get<FileHandle>(opened));
+    OrError<std::string> read = readToEnd(file, path);
+    CloseHandle(file);
+    return read;
 }
 
-ReadResult readFileEnd(const std::string& path, std::size_t count) {
-    OpenResult opened = openWith(
-        path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING);
-    if (!isOpen(opened.file))
-        return {false, {}, opened.error};
-    HANDLE file = nativeHandle(opened.file);
-    ReadResult result{true, {}, {}};
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file, &size)) {
-        result = {false, {}, lastErrorReason()};
-    } else {
-        const auto total = static_cast<ULONGLONG>(size.QuadPart);
-        const auto wanted = static_cast<DWORD>(count < total ? count : total);
-        LARGE_INTEGER from{};
-        from.QuadPart = static_cast<LONGLONG>(total - wanted);
-        result.bytes.resize(wanted);
-        DWORD got = 0;
-        if (!SetFilePointerEx(file, from, nullptr, FILE_BEGIN) ||
-            !ReadFile(file, result.bytes.data(), wanted, &got, nullptr))
-            result = {false, {}, lastErrorReason()};
-        else
-            result.bytes.resize(got);
-    }
+OrError<std::string> readFileEnd(const std::string& path, std::size_t count) {
+    const OrError<FileHandle> opened = openForReading(path);
+    if (const Error* failed = errorOf(opened))
+        return *failed;
+    const HANDLE file = nativeHandle(std::get<FileHandle>(opened));
+    OrError<std::string> read = readEnd(file, path, count);
     CloseHandle(file);
-    return result;
+    return read;
 }
 
 } // namespace skinledger::platform

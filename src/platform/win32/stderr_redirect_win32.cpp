@@ -10,7 +10,7 @@
 namespace skinledger::platform {
 
 using win32::handleValue;
-using win32::lastErrorReason;
+using win32::lastError;
 using win32::nativeHandle;
 
 namespace {
@@ -46,13 +46,13 @@ void pointRuntimeStderrAt(HANDLE handle) {
 
 } // namespace
 
-std::string redirectStderr(FileHandle target, Redirection& redirection) {
+OrError<Redirection> redirectStderr(FileHandle target) {
     HANDLE current = GetStdHandle(STD_ERROR_HANDLE);
     if (current == INVALID_HANDLE_VALUE)
-        return "Failed to redirect stderr to file: " + lastErrorReason();
+        return lastError("Failed to redirect stderr to file");
     HANDLE duplicate = copyOf(nativeHandle(target), TRUE);
     if (duplicate == nullptr)
-        return "Failed to duplicate file: " + lastErrorReason();
+        return lastError("Failed to duplicate file");
     // The runtime closes the handle behind its descriptor 2 when that moves, and that is usually
     // the current one: hold a copy of our own for the undo operation.
     HANDLE former = current == nullptr ? nullptr : copyOf(current, TRUE);
@@ -60,23 +60,22 @@ std::string redirectStderr(FileHandle target, Redirection& redirection) {
         former = current;
     pointRuntimeStderrAt(duplicate);
     if (!SetStdHandle(STD_ERROR_HANDLE, duplicate)) {
-        std::string error = "Failed to redirect stderr to file: " + lastErrorReason();
+        Error error = lastError("Failed to redirect stderr to file");
         pointRuntimeStderrAt(former);
         SetStdHandle(STD_ERROR_HANDLE, former);
         CloseHandle(duplicate);
         return error;
     }
-    redirection = {handleValue(former), handleValue(duplicate)};
-    return {};
+    return Redirection{handleValue(former), handleValue(duplicate)};
 }
 
-std::string undoRedirect(const Redirection& redirection) {
+MaybeError undoRedirect(const Redirection& redirection) {
     HANDLE former = nativeHandle(redirection.former);
     pointRuntimeStderrAt(former);
     if (!SetStdHandle(STD_ERROR_HANDLE, former))
-        return "Failed to restore stderr: " + lastErrorReason();
+        return lastError("Failed to restore stderr");
     CloseHandle(nativeHandle(redirection.duplicate));
-    return {};
+    return std::nullopt;
 }
 
 void writeFormerStderr(const Redirection& redirection, std::string_view text) {

@@ -43,8 +43,22 @@ std::string systemReason(DWORD error) {
     return fallback;
 }
 
-std::string lastErrorReason() {
-    return systemReason(GetLastError());
+Error systemError(DWORD error, std::string context) {
+    return Error{.context = std::move(context), .reason = systemReason(error)};
+}
+
+Error lastError() {
+    return systemError(GetLastError());
+}
+
+Error lastError(const char* step) {
+    const DWORD error = GetLastError();
+    return systemError(error, step);
+}
+
+Error lastError(const char* step, const std::string& path) {
+    const DWORD error = GetLastError();
+    return systemError(error, step + (" " + path));
 }
 
 } // namespace skinledger::platform::win32

@@ -9,6 +9,7 @@
 
 #include "platform/platform.hpp"
 #include "support/child_process.hpp"
+#include "support/error_text.hpp"
 
 namespace skinledger {
 
@@ -17,23 +18,24 @@ namespace {
 TEST(FilesPosix, ReadsTheEndOfAFileHeldForAppending) {
     TempDir dir;
     const std::string path = dir.file("skinledger.log");
-    platform::OpenResult log = platform::openAppendShared(path);
-    ASSERT_TRUE(platform::isOpen(log.file)) << log.error;
-    ASSERT_EQ(platform::writeAll(log.file, "{\"level\":\"info\"}\n{\"lev"), "");
+    const OrError<platform::FileHandle> opened = platform::openAppendShared(path);
+    ASSERT_EQ(errorText(opened), "");
+    const platform::FileHandle log = std::get<platform::FileHandle>(opened);
+    ASSERT_EQ(errorText(platform::writeAll(log, "{\"level\":\"info\"}\n{\"lev")), "");
     struct Case {
         std::size_t count;
         std::string bytes;
     };
     const Case cases[] = {{0, ""}, {1, "v"}, {4, "\"lev"}, {100, "{\"level\":\"info\"}\n{\"lev"}};
     for (const Case& c : cases) {
-        const platform::ReadResult end = platform::readFileEnd(path, c.count);
-        EXPECT_TRUE(end.ok) << end.error;
-        EXPECT_EQ(end.bytes, c.bytes) << c.count;
+        const OrError<std::string> end = platform::readFileEnd(path, c.count);
+        ASSERT_EQ(errorText(end), "");
+        EXPECT_EQ(std::get<std::string>(end), c.bytes) << c.count;
     }
-    platform::closeFile(log.file);
-    const platform::ReadResult missing = platform::readFileEnd(dir.file("missing.log"), 1);
-    EXPECT_FALSE(missing.ok);
-    EXPECT_EQ(missing.error, "No such file or directory");
+    (void)platform::closeFile(log);
+    const std::string missing = dir.file("missing.log");
+    EXPECT_EQ(errorText(platform::readFileEnd(missing, 1)),
+              "open " + missing + ": No such file or directory");
 }
 
 TEST(FilesPosix, ListsTheFilesOfADirectoryButNotItsDirectories) {
@@ -49,15 +51,18 @@ TEST(FilesPosix, ListsTheFilesOfADirectoryButNotItsDirectories) {
 
 TEST(FilesPosix, FlushesAFileBeingWrittenAndReportsWhatCannotBeFlushed) {
     TempDir dir;
-    platform::OpenResult created = platform::createNewFile(dir.file("book.xlsx.tmp"));
-    ASSERT_TRUE(platform::isOpen(created.file)) << created.error;
-    ASSERT_EQ(platform::writeAll(created.file, "bytes"), "");
-    EXPECT_EQ(platform::flushFile(created.file), "");
-    platform::closeFile(created.file);
+    const OrError<platform::FileHandle> created =
+        platform::createNewFile(dir.file("book.xlsx.tmp"));
+    ASSERT_EQ(errorText(created), "");
+    const platform::FileHandle file = std::get<platform::FileHandle>(created);
+    ASSERT_EQ(errorText(platform::writeAll(file, "bytes")), "");
+    EXPECT_EQ(errorText(platform::flushFile(file)), "");
+    (void)platform::closeFile(file);
 
     int pipeEnds[2];
     ASSERT_EQ(::pipe(pipeEnds), 0);
-    EXPECT_EQ(platform::flushFile(platform::FileHandle{pipeEnds[1]}), "Invalid argument");
+    EXPECT_EQ(errorText(platform::flushFile(platform::FileHandle{pipeEnds[1]})),
+              "Invalid argument");
     ::close(pipeEnds[0]);
     ::close(pipeEnds[1]);
 }

@@ -6,6 +6,7 @@
 
 #include "platform/platform.hpp"
 #include "platform/win32/wide_text.hpp"
+#include "support/error_text.hpp"
 #include "support/windows_child.hpp"
 
 namespace skinledger {
@@ -13,13 +14,21 @@ namespace skinledger {
 namespace {
 
 std::string readAll(const std::string& path) {
-    platform::ReadResult read = platform::readWholeFile(path);
-    EXPECT_TRUE(read.ok) << read.error;
-    return read.bytes;
+    const OrError<std::string> read = platform::readWholeFile(path);
+    EXPECT_EQ(errorText(read), "");
+    const std::string* bytes = std::get_if<std::string>(&read);
+    return bytes != nullptr ? *bytes : std::string();
 }
 
 void append(platform::FileHandle file, const std::string& text) {
-    EXPECT_EQ(platform::writeAll(file, text), "");
+    EXPECT_EQ(errorText(platform::writeAll(file, text)), "");
+}
+
+// The handle of a file that must open; an invalid one, after a failed expectation, if not.
+platform::FileHandle opened(const OrError<platform::FileHandle>& result) {
+    EXPECT_EQ(errorText(result), "");
+    const platform::FileHandle* file = std::get_if<platform::FileHandle>(&result);
+    return file != nullptr ? *file : platform::FileHandle{};
 }
 
 TEST(FilesWin32, ChineseNamesRoundTripThroughEveryCall) {
@@ -29,11 +38,11 @@ TEST(FilesWin32, ChineseNamesRoundTripThroughEveryCall) {
     std::string temporary = dir.file("买家昵称.tmp");
 
     EXPECT_EQ(platform::pathKind(workbook), platform::PathKind::missing);
-    platform::OpenResult created = platform::createNewFile(temporary);
-    ASSERT_TRUE(platform::isOpen(created.file)) << created.error;
-    append(created.file, "第一版");
-    EXPECT_EQ(platform::closeFile(created.file), "");
-    EXPECT_EQ(platform::replaceFile(temporary, workbook), "");
+    const platform::FileHandle created = opened(platform::createNewFile(temporary));
+    ASSERT_TRUE(platform::isOpen(created));
+    append(created, "第一版");
+    EXPECT_EQ(errorText(platform::closeFile(created)), "");
+    EXPECT_EQ(errorText(platform::replaceFile(temporary, workbook)), "");
 
     EXPECT_EQ(platform::pathKind(temporary), platform::PathKind::missing);
     EXPECT_EQ(platform::pathKind(workbook), platform::PathKind::file);
@@ -49,9 +58,9 @@ TEST(FilesWin32, ListsTheFilesOfADirectoryWithTheirChineseNames) {
     WindowsTempDir dir;
     ASSERT_FALSE(dir.path.empty());
     for (const char* name : {"config.txt.txt", "使用说明.txt"}) {
-        platform::OpenResult created = platform::createNewFile(dir.file(name));
-        ASSERT_TRUE(platform::isOpen(created.file)) << created.error;
-        EXPECT_EQ(platform::closeFile(created.file), "");
+        const platform::FileHandle created = opened(platform::createNewFile(dir.file(name)));
+        ASSERT_TRUE(platform::isOpen(created));
+        EXPECT_EQ(errorText(platform::closeFile(created)), "");
     }
     ASSERT_TRUE(
         CreateDirectoryW(platform::win32::widen(dir.file("cookies_buff.txt")).c_str(), nullptr));
@@ -66,49 +75,49 @@ TEST(FilesWin32, ReplaceOverwritesAnExistingTarget) {
     std::string target = dir.file("报表.xlsx");
     std::string newer = dir.file("报表.tmp");
     for (const auto& [path, text] : {std::pair{target, "old"}, std::pair{newer, "new"}}) {
-        platform::OpenResult file = platform::createNewFile(path);
-        ASSERT_TRUE(platform::isOpen(file.file)) << file.error;
-        append(file.file, text);
-        platform::closeFile(file.file);
+        const platform::FileHandle file = opened(platform::createNewFile(path));
+        ASSERT_TRUE(platform::isOpen(file));
+        append(file, text);
+        (void)platform::closeFile(file);
     }
-    EXPECT_EQ(platform::replaceFile(newer, target), "");
+    EXPECT_EQ(errorText(platform::replaceFile(newer, target)), "");
     EXPECT_EQ(readAll(target), "new");
 }
 
 TEST(FilesWin32, CreateNewFileRefusesAnExistingFile) {
     WindowsTempDir dir;
     std::string path = dir.file("已存在.tmp");
-    platform::OpenResult first = platform::createNewFile(path);
-    ASSERT_TRUE(platform::isOpen(first.file));
-    platform::closeFile(first.file);
+    const platform::FileHandle first = opened(platform::createNewFile(path));
+    ASSERT_TRUE(platform::isOpen(first));
+    (void)platform::closeFile(first);
 
-    platform::OpenResult second = platform::createNewFile(path);
-    EXPECT_FALSE(platform::isOpen(second.file));
-    EXPECT_FALSE(second.error.empty());
-    EXPECT_EQ(second.error.find('\n'), std::string::npos) << "trailing line break kept";
+    const std::string second = errorText(platform::createNewFile(path));
+    EXPECT_TRUE(second.starts_with("open " + path + ": ")) << second;
+    EXPECT_GT(second.size(), ("open " + path + ": ").size());
+    EXPECT_EQ(second.find('\n'), std::string::npos) << "trailing line break kept";
 }
 
 TEST(FilesWin32, TwoAppendingHandlesShareTheFileAndNeverOverwrite) {
     WindowsTempDir dir;
     std::string path = dir.file("skinledger.exe.log");
-    platform::OpenResult first = platform::openAppendShared(path);
-    platform::OpenResult second = platform::openAppendShared(path);
-    ASSERT_TRUE(platform::isOpen(first.file)) << first.error;
-    ASSERT_TRUE(platform::isOpen(second.file)) << second.error;
+    const platform::FileHandle first = opened(platform::openAppendShared(path));
+    const platform::FileHandle second = opened(platform::openAppendShared(path));
+    ASSERT_TRUE(platform::isOpen(first));
+    ASSERT_TRUE(platform::isOpen(second));
 
-    append(first.file, "a1\n");
-    append(second.file, "b1\n");
-    append(first.file, "a2\n");
+    append(first, "a1\n");
+    append(second, "b1\n");
+    append(first, "a2\n");
     // Readers are let in while both writers hold the file.
     EXPECT_EQ(readAll(path), "a1\nb1\na2\n");
-    platform::closeFile(first.file);
-    platform::closeFile(second.file);
+    (void)platform::closeFile(first);
+    (void)platform::closeFile(second);
 
     // A later run appends to what the earlier one left.
-    platform::OpenResult later = platform::openAppendShared(path);
-    ASSERT_TRUE(platform::isOpen(later.file));
-    append(later.file, "c1\n");
-    platform::closeFile(later.file);
+    const platform::FileHandle later = opened(platform::openAppendShared(path));
+    ASSERT_TRUE(platform::isOpen(later));
+    append(later, "c1\n");
+    (void)platform::closeFile(later);
     EXPECT_EQ(readAll(path), "a1\nb1\na2\nc1\n");
 }
 
@@ -116,40 +125,51 @@ TEST(FilesWin32, TwoAppendingHandlesShareTheFileAndNeverOverwrite) {
 TEST(FilesWin32, ReadsTheEndOfAFileHeldForAppending) {
     WindowsTempDir dir;
     std::string path = dir.file("运行.exe.log");
-    platform::OpenResult log = platform::openAppendShared(path);
-    ASSERT_TRUE(platform::isOpen(log.file)) << log.error;
-    platform::ReadResult empty = platform::readFileEnd(path, 1);
-    EXPECT_TRUE(empty.ok) << empty.error;
-    EXPECT_EQ(empty.bytes, "");
-    append(log.file, "{\"level\":\"info\"}\n{\"lev");
-    platform::ReadResult end = platform::readFileEnd(path, 4);
-    EXPECT_TRUE(end.ok) << end.error;
-    EXPECT_EQ(end.bytes, "\"lev");
-    EXPECT_EQ(platform::readFileEnd(path, 100).bytes, "{\"level\":\"info\"}\n{\"lev");
-    platform::closeFile(log.file);
-    EXPECT_FALSE(platform::readFileEnd(dir.file("不存在.log"), 1).ok);
+    const platform::FileHandle log = opened(platform::openAppendShared(path));
+    ASSERT_TRUE(platform::isOpen(log));
+    const auto endOf = [&path](std::size_t count) {
+        const OrError<std::string> read = platform::readFileEnd(path, count);
+        EXPECT_EQ(errorText(read), "") << count;
+        const std::string* bytes = std::get_if<std::string>(&read);
+        return bytes != nullptr ? *bytes : std::string();
+    };
+    EXPECT_EQ(endOf(1), "");
+    append(log, "{\"level\":\"info\"}\n{\"lev");
+    EXPECT_EQ(endOf(4), "\"lev");
+    EXPECT_EQ(endOf(100), "{\"level\":\"info\"}\n{\"lev");
+    (void)platform::closeFile(log);
+    const std::string missing = dir.file("不存在.log");
+    EXPECT_TRUE(errorText(platform::readFileEnd(missing, 1)).starts_with("open " + missing + ": "));
 }
 
 TEST(FilesWin32, FlushesAFileBeingWritten) {
     WindowsTempDir dir;
     std::string path = dir.file("报表.tmp");
-    platform::OpenResult created = platform::createNewFile(path);
-    ASSERT_TRUE(platform::isOpen(created.file)) << created.error;
-    append(created.file, "bytes");
-    EXPECT_EQ(platform::flushFile(created.file), "");
-    platform::closeFile(created.file);
+    const platform::FileHandle created = opened(platform::createNewFile(path));
+    ASSERT_TRUE(platform::isOpen(created));
+    append(created, "bytes");
+    EXPECT_EQ(errorText(platform::flushFile(created)), "");
+    (void)platform::closeFile(created);
     EXPECT_EQ(readAll(path), "bytes");
 }
 
 TEST(FilesWin32, AppendingOpenFailsWithTheSystemsReason) {
     WindowsTempDir dir;
-    platform::OpenResult opened = platform::openAppendShared(dir.file("没有这个目录\\crash.log"));
-    EXPECT_FALSE(platform::isOpen(opened.file));
-    EXPECT_FALSE(opened.error.empty());
-
-    platform::ReadResult read = platform::readWholeFile(dir.file("不存在.txt"));
-    EXPECT_FALSE(read.ok);
-    EXPECT_FALSE(read.error.empty());
+    struct Case {
+        std::string path;
+        std::string error;
+    };
+    const std::string log = dir.file("没有这个目录\\crash.log");
+    const std::string text = dir.file("不存在.txt");
+    const Case cases[] = {
+        {log, errorText(platform::openAppendShared(log))},
+        {text, errorText(platform::readWholeFile(text))},
+    };
+    // The step and the path, then the system's own words.
+    for (const Case& c : cases) {
+        EXPECT_TRUE(c.error.starts_with("open " + c.path + ": ")) << c.error;
+        EXPECT_GT(c.error.size(), ("open " + c.path + ": ").size()) << c.error;
+    }
 }
 
 } // namespace

@@ -2,11 +2,13 @@
 // undo sends them back, and a crash report lands in the file before the program's last word.
 #include <cstdio>
 #include <iostream>
+#include <optional>
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include "platform/platform.hpp"
+#include "support/error_text.hpp"
 #include "support/windows_child.hpp"
 
 namespace skinledger {
@@ -28,23 +30,28 @@ void writeThreeWays(const char* label) {
     std::cerr << label << " stream\n" << std::flush;
 }
 
-bool redirectTo(const std::string& path, platform::Redirection& redirection) {
-    platform::OpenResult file = platform::openAppendShared(path);
-    if (!platform::isOpen(file.file))
-        return false;
-    return platform::redirectStderr(file.file, redirection).empty();
+// The redirection to the file, or nothing when it cannot be made.
+std::optional<platform::Redirection> redirectTo(const std::string& path) {
+    const OrError<platform::FileHandle> file = platform::openAppendShared(path);
+    if (errorOf(file))
+        return std::nullopt;
+    const OrError<platform::Redirection> redirected =
+        platform::redirectStderr(std::get<platform::FileHandle>(file));
+    if (errorOf(redirected))
+        return std::nullopt;
+    return std::get<platform::Redirection>(redirected);
 }
 
 // args: crash.log path, then "undo" to undo at once or "keep".
 int redirectMode(const std::vector<std::string>& args) {
     writeToHandle("before");
-    platform::Redirection redirection;
-    if (!redirectTo(args.at(0), redirection))
+    const std::optional<platform::Redirection> redirection = redirectTo(args.at(0));
+    if (!redirection)
         return 2;
     writeThreeWays("redirected");
-    platform::writeFormerStderr(redirection, "notice to the former destination\n");
+    platform::writeFormerStderr(*redirection, "notice to the former destination\n");
     if (args.at(1) == "undo") {
-        if (!platform::undoRedirect(redirection).empty())
+        if (platform::undoRedirect(*redirection))
             return 3;
         writeThreeWays("undone");
     }
@@ -58,8 +65,7 @@ void afterReport() {
 }
 
 int crashMode(const std::vector<std::string>& args) {
-    platform::Redirection redirection;
-    if (!redirectTo(args.at(0), redirection))
+    if (!redirectTo(args.at(0)))
         return 2;
     platform::installFatalHandlers(afterReport);
     volatile int* nowhere = nullptr;
@@ -74,7 +80,9 @@ int backtraceMode(const std::vector<std::string>&) {
 ChildMode backtraceChild("backtrace", backtraceMode);
 
 std::string fileText(const std::string& path) {
-    return platform::readWholeFile(path).bytes;
+    const OrError<std::string> read = platform::readWholeFile(path);
+    const std::string* bytes = std::get_if<std::string>(&read);
+    return bytes != nullptr ? *bytes : std::string();
 }
 
 const char* const redirectedLines = "redirected handle\nredirected runtime\nredirected stream\n";
@@ -130,9 +138,8 @@ TEST(StderrRedirectWin32, BacktraceGoesToStandardError) {
 }
 
 TEST(StderrRedirectWin32, AHandleThatCannotBeDuplicatedIsReported) {
-    platform::Redirection redirection;
     HANDLE before = GetStdHandle(STD_ERROR_HANDLE);
-    std::string error = platform::redirectStderr(platform::FileHandle{0x7ff0}, redirection);
+    const std::string error = errorText(platform::redirectStderr(platform::FileHandle{0x7ff0}));
     EXPECT_EQ(error.rfind("Failed to duplicate file: ", 0), 0u) << error;
     EXPECT_GT(error.size(), std::string("Failed to duplicate file: ").size());
     EXPECT_EQ(GetStdHandle(STD_ERROR_HANDLE), before);

@@ -148,7 +148,7 @@ WindowsChildResult runChildMode(const std::string& mode, const std::vector<std::
         CloseHandle(output.read);
         CloseHandle(error.read);
         result.exitCode = 0xFFFFFFFFu;
-        result.err = "CreateProcessW failed: " + platform::win32::lastErrorReason();
+        result.err = "CreateProcessW failed: " + platform::win32::systemReason(GetLastError());
         return result;
     }
     std::thread feeder([&] {
@@ -234,7 +234,7 @@ WindowsChildResult runInConsole(const std::string& program, const std::vector<st
         result.exitCode = finishProcess(process);
     } else {
         result.exitCode = 0xFFFFFFFFu;
-        result.err = "CreateProcessW failed: " + platform::win32::lastErrorReason();
+        result.err = "CreateProcessW failed: " + platform::win32::systemReason(GetLastError());
     }
     ClosePseudoConsole(console);
     reader.join();
