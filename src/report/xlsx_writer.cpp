@@ -4,7 +4,6 @@
 #include <cassert>
 #include <charconv>
 #include <cmath>
-#include <functional>
 #include <string>
 
 #include "common/numbers/number_format.hpp"
@@ -180,11 +179,6 @@ bool storedAsIs(std::string_view text) {
     return true;
 }
 
-std::string_view entryContent(const SharedStrings& strings, std::uint32_t index) {
-    const std::uint64_t start = index == 0 ? 0 : strings.ends[index - 1];
-    return {strings.contents.data() + start, static_cast<std::size_t>(strings.ends[index] - start)};
-}
-
 bool needsPreserve(std::string_view content) {
     auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n'; };
     constexpr std::string_view carriageReturn = "_x000D_";
@@ -193,69 +187,36 @@ bool needsPreserve(std::string_view content) {
             content.starts_with(carriageReturn) || content.ends_with(carriageReturn));
 }
 
-void placeInSlots(std::vector<SharedStrings::Slot>& slots, SharedStrings::Slot slot) {
-    const std::size_t mask = slots.size() - 1;
-    std::size_t at = slot.hash & mask;
-    while (slots[at].entry != 0)
-        at = (at + 1) & mask;
-    slots[at] = slot;
-}
-
-// Keeps the table at most half full so that probe runs stay short.
-void growSlots(SharedStrings& strings) {
-    std::vector<SharedStrings::Slot> slots(strings.slots.empty() ? 1024 : strings.slots.size() * 2);
-    for (const SharedStrings::Slot& slot : strings.slots)
-        if (slot.entry != 0)
-            placeInSlots(slots, slot);
-    strings.slots = std::move(slots);
-}
-
 void handOverItems(SharedStrings& strings, std::size_t chunk) {
     if (strings.items.size() >= chunk)
         strings.items = strings.deflate->add(std::move(strings.items));
 }
 
-std::uint32_t addEntry(SharedStrings& strings, std::string_view content, std::uint32_t hash) {
+void addItem(SharedStrings& strings, std::string_view content) {
     strings.items.append(needsPreserve(content) ? "<si><t xml:space=\"preserve\">" : "<si><t>");
     strings.items.append(content);
     strings.items.append("</t></si>");
-    strings.contents.append(content);
-    strings.ends.push_back(strings.contents.size());
-    const auto index = static_cast<std::uint32_t>(strings.ends.size() - 1);
-    if (strings.ends.size() * 2 > strings.slots.size())
-        growSlots(strings);
-    placeInSlots(strings.slots, {hash, index + 1});
-    return index;
 }
 
-// A text as the table looks it up: its escaped content and that content's hash.
-struct StringKey {
-    std::string_view content;
-    std::uint32_t hash = 0;
-};
-
-// The key's slot is fetched ahead: in a table of millions of texts it is seldom cached, and the
+// A text as the table keeps it: its escaped content, which is the text itself in the common case.
+// Its look-up is started ahead: in a table of millions of texts its slot is seldom cached, and the
 // cell's start is written while it comes.
-StringKey stringKey(SharedStrings& strings, std::string_view text) {
+std::string_view startLookup(SharedStrings& strings, std::string_view text) {
     std::string_view content = text;
     if (!storedAsIs(text)) {
         strings.scratch.truncate(0);
         escapeCellText(strings.scratch, text);
         content = strings.scratch.view();
     }
-    const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>{}(content));
-    __builtin_prefetch(&strings.slots[hash & (strings.slots.size() - 1)]);
-    return {content, hash};
+    strings.entries.prefetch(content);
+    return content;
 }
 
-std::uint32_t sharedStringIndex(SharedStrings& strings, StringKey key) {
-    const std::size_t mask = strings.slots.size() - 1;
-    for (std::size_t at = key.hash & mask; strings.slots[at].entry != 0; at = (at + 1) & mask) {
-        const SharedStrings::Slot slot = strings.slots[at];
-        if (slot.hash == key.hash && entryContent(strings, slot.entry - 1) == key.content)
-            return slot.entry - 1;
-    }
-    return addEntry(strings, key.content, key.hash);
+std::uint32_t sharedStringIndex(SharedStrings& strings, std::string_view content) {
+    const TextKeys::Entry entry = strings.entries.findOrAdd(content);
+    if (entry.added)
+        addItem(strings, content);
+    return entry.index;
 }
 
 // --- cells ----------------------------------------------------------------------------------
@@ -330,7 +291,7 @@ MaybeError writeSharedStrings(Workbook& book) {
     start.append("\" count=\"");
     appendInteger(start, strings.references);
     start.append("\" uniqueCount=\"");
-    appendInteger(start, strings.ends.size());
+    appendInteger(start, strings.entries.size());
     start.append("\">");
     strings.compressed->insert(strings.compressed->begin(),
                                deflateBytes(start.view(), book.options.level, false));
@@ -398,16 +359,15 @@ Workbook newWorkbook(ByteSink sink, SheetRange range, const WorkbookOptions& opt
     strings.compressed = std::make_unique<std::vector<ByteBuffer>>();
     strings.deflate = std::make_unique<ChunkedDeflate>(toBuffers(*strings.compressed),
                                                        options.level, 1, options.limits);
-    growSlots(strings);
     return book;
 }
 
 bool writeText(Workbook& book, CellRef cell, std::string_view text) {
     if (!accepts(book, cell))
         return false;
-    const StringKey key = stringKey(book.strings, text);
+    const std::string_view content = startLookup(book.strings, text);
     startCell(book, cell);
-    const std::uint32_t index = sharedStringIndex(book.strings, key);
+    const std::uint32_t index = sharedStringIndex(book.strings, content);
     handOverItems(book.strings, book.options.chunk);
     ++book.strings.references;
     book.sheet.append(" t=\"s\"><v>");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/tables/sheet_limits.hpp"
+#include "common/tables/text_keys.hpp"
 #include "report/byte_buffer.hpp"
 #include "report/chunked_deflate.hpp"
 #include "report/zip_archive.hpp"
@@ -40,18 +41,11 @@ struct WorkbookOptions {
     std::uint64_t zip64From = 0xFFFFFFFF;
 };
 
-// Distinct texts in first-write order, found again through an open-addressing hash table whose
-// slots hold each text's hash, so that a probe touches its text only when the hashes match.
+// The cells' distinct texts, numbered in first-write order, and the part that lists them.
 struct SharedStrings {
-    struct Slot {
-        std::uint32_t hash = 0;
-        std::uint32_t entry = 0; // entry index + 1, or 0 when free
-    };
-    ByteBuffer contents;             // every entry's escaped content, one after another
-    std::vector<std::uint64_t> ends; // where each entry's content ends in `contents`, by index
-    std::vector<Slot> slots;         // a power of two long, at most half full
-    ByteBuffer scratch;              // the escaped form of the text being looked up
-    ByteBuffer items;                // <si> items not yet handed to the compressor
+    TextKeys entries;   // every entry's escaped content
+    ByteBuffer scratch; // the escaped form of the text being looked up
+    ByteBuffer items;   // <si> items not yet handed to the compressor
     // The items compressed, held until the part's start, which carries the totals, is known.
     std::unique_ptr<std::vector<ByteBuffer>> compressed;
     std::unique_ptr<ChunkedDeflate> deflate;

@@ -9,11 +9,11 @@
 #include <cmath>
 #include <cstring>
 #include <simdjson.h>
-#include <unordered_set>
 
 #include "common/json/json_mending.hpp"
 #include "common/numbers/number_format.hpp"
 #include "common/numbers/saturated_integer.hpp"
+#include "common/tables/text_keys.hpp"
 #include "common/text/ascii.hpp"
 
 namespace skinledger {
@@ -387,43 +387,6 @@ Scalar viewOf(const JsonValue& value) {
     return {value.kind, value.raw, value.content, value.number, value.truth};
 }
 
-// Names met in one object, in a flat table: an object may hold thousands of members.
-class NameSet {
-public:
-    // True when the name was not met before.
-    bool insert(std::string_view name) {
-        if (2 * (count + 1) > slots.size())
-            grow();
-        std::string_view& slot = slotOf(name);
-        if (slot.data() != nullptr)
-            return false;
-        slot = name;
-        ++count;
-        return true;
-    }
-
-private:
-    // Names point into the text or the parser, never at null, so a null slot is a free one.
-    std::vector<std::string_view> slots = std::vector<std::string_view>(16);
-    std::size_t count = 0;
-
-    std::string_view& slotOf(std::string_view name) {
-        const std::size_t mask = slots.size() - 1;
-        std::size_t at = std::hash<std::string_view>{}(name)&mask;
-        while (slots[at].data() != nullptr && slots[at] != name)
-            at = (at + 1) & mask;
-        return slots[at];
-    }
-
-    void grow() {
-        std::vector<std::string_view> old(2 * slots.size());
-        old.swap(slots);
-        for (std::string_view name : old)
-            if (name.data() != nullptr)
-                slotOf(name) = name;
-    }
-};
-
 // The text inside an array of its own, padded for simdjson: one code path for any top-level value,
 // and whatever follows the first value (stray text, a second value) shows as more of that array.
 std::size_t wrapInto(std::string& buffer, std::string_view text) {
@@ -634,12 +597,13 @@ void walkObject(JsonField field, FunctionRef<void(std::string_view name, JsonFie
         return;
     Place& place = *field.place;
     place.taken = true;
-    NameSet seen;
+    // An object may hold thousands of members.
+    TextKeys seen;
     forEachMember(place.value, place.reading, place.depth, [&](od::field& member, int depth) {
         std::string_view name;
         if (!memberName(member, place.reading, name))
             return false;
-        if (!seen.insert(name))
+        if (!seen.findOrAdd(name).added)
             return passOver(member.value(), place.reading, depth);
         return handOver(member.value(), place.reading, depth,
                         [&](JsonField value) { take(name, value); });
@@ -769,9 +733,9 @@ std::vector<const JsonValue*> walkArray(const JsonValue& value) {
 
 std::vector<std::pair<std::string_view, const JsonValue*>> walkObject(const JsonValue& value) {
     std::vector<std::pair<std::string_view, const JsonValue*>> members;
-    std::unordered_set<std::string_view> seen;
+    TextKeys seen;
     for (const auto& [name, member] : value.members)
-        if (seen.insert(name).second)
+        if (seen.findOrAdd(name).added)
             members.emplace_back(name, &member);
     return members;
 }

@@ -41,9 +41,8 @@ public:
         used_ += length;
         return place;
     }
-    std::string_view view(Place place, std::size_t length) const {
-        return {blocks_[place.block].data() + place.offset, length};
-    }
+    const char* at(Place place) const { return blocks_[place.block].data() + place.offset; }
+    std::string_view view(Place place, std::size_t length) const { return {at(place), length}; }
     // Keeps the last, largest block for the texts that follow.
     void clear();
 

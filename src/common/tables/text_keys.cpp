@@ -1,24 +1,19 @@
+// The keys' hash, made for the ids and class keys that fill the tables, and the probing of their
+// open-addressing slots.
 #include "common/tables/text_keys.hpp"
 
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
+#include "common/tables/compiler_builtins.hpp"
+
 namespace skinledger {
 
 namespace {
 
-__extension__ using Product = unsigned __int128;
-
 constexpr std::uint64_t mixSeed = 0xa0761d6478bd642f;
 constexpr std::uint64_t mixOdd = 0xe7037ed1a0b428db;
-
-// Both halves of the full product folded together: every input bit reaches the low bits, which
-// choose the slot.
-std::uint64_t mix(std::uint64_t a, std::uint64_t b) {
-    const Product product = Product{a} * b;
-    return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
-}
 
 std::uint64_t load8(const char* at) {
     std::uint64_t word;
@@ -39,13 +34,14 @@ std::uint64_t load4(const char* at) {
     std::size_t left = text.size();
     std::uint64_t seed = mixSeed;
     for (; left > 16; at += 16, left -= 16)
-        seed = mix(load8(at) ^ mixOdd, load8(at + 8) ^ seed);
+        seed = foldedProduct(load8(at) ^ mixOdd, load8(at + 8) ^ seed);
     return static_cast<std::uint32_t>(
-        mix(load8(at + left - 16) ^ mixOdd ^ text.size(), load8(at + left - 8) ^ seed));
+        foldedProduct(load8(at + left - 16) ^ mixOdd ^ text.size(), load8(at + left - 8) ^ seed));
 }
 
 // The keys are mostly ids of 10 to 20 digits and class keys of 20: read as two words, loaded so
-// that they overlap rather than byte by byte, and mixed by one multiplication.
+// that they overlap rather than byte by byte, and mixed by one multiplication whose halves are
+// folded together, so that every input bit reaches the low bits, which choose the slot.
 std::uint32_t hashOf(std::string_view text) {
     const char* at = text.data();
     const std::size_t length = text.size();
@@ -62,7 +58,15 @@ std::uint32_t hashOf(std::string_view text) {
         const auto byte = [&](std::size_t n) { return std::uint64_t{std::uint8_t(at[n])}; };
         first = byte(0) << 16 | byte(length / 2) << 8 | byte(length - 1);
     }
-    return static_cast<std::uint32_t>(mix(first ^ mixOdd ^ length, last ^ mixSeed));
+    return static_cast<std::uint32_t>(foldedProduct(first ^ mixOdd ^ length, last ^ mixSeed));
+}
+
+// Appends the length in 7-bit groups, low first; the room holds five.
+char* writeLength(char* to, std::uint32_t length) {
+    for (; length >= 0x80; length >>= 7)
+        *to++ = static_cast<char>((length & 0x7F) | 0x80);
+    *to++ = static_cast<char>(length);
+    return to;
 }
 
 } // namespace
@@ -90,24 +94,29 @@ std::uint32_t TextKeys::intern(std::string_view text) {
 
 // The tail follows its text, so a new tail of another length moves both.
 void TextKeys::setTail(std::uint32_t index, std::string_view tail) {
-    Key& key = keys_[index];
-    if (this->tail(index) == tail)
-        return;
-    key.place = texts_.append({text(index), tail});
-    key.tailLength = storedLength(tail.size());
+    if (this->tail(index) != tail)
+        keys_[index] = store(text(index), tail);
 }
 
 void TextKeys::prefetch(std::string_view text) const {
     // Slots that fit in the nearest cache are there already: hashing for them would be waste.
     constexpr std::size_t cachedSlots = 32 * 1024 / sizeof(Slot);
     if (slots_.size() > cachedSlots)
-        __builtin_prefetch(&slots_[hashOf(text) & (slots_.size() - 1)]);
+        prefetchForReading(&slots_[hashOf(text) & (slots_.size() - 1)]);
 }
 
 void TextKeys::clear() {
     texts_.clear();
     keys_.clear();
     std::fill(slots_.begin(), slots_.end(), Slot{});
+}
+
+// The parts may be views of the arena's own texts: the arena copies them before it moves on.
+TextArena::Place TextKeys::store(std::string_view text, std::string_view tail) {
+    char lengths[10];
+    char* end =
+        writeLength(writeLength(lengths, storedLength(text.size())), storedLength(tail.size()));
+    return texts_.append({{lengths, static_cast<std::size_t>(end - lengths)}, text, tail});
 }
 
 // `at` is the free slot where the text's probe ended, unless the slots grow first.
@@ -121,8 +130,7 @@ std::uint32_t TextKeys::add(std::string_view text, std::string_view tail, std::u
         at = freeSlot(hash);
     }
     const auto index = static_cast<std::uint32_t>(keys_.size());
-    keys_.push_back(
-        {texts_.append({text, tail}), storedLength(text.size()), storedLength(tail.size())});
+    keys_.push_back(store(text, tail));
     slots_[at] = {hash, index + 1};
     return index;
 }

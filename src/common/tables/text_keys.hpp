@@ -35,26 +35,38 @@ public:
     void prefetch(std::string_view text) const;
 
     std::string_view text(std::uint32_t index) const {
-        const Key& key = keys_[index];
-        return texts_.view(key.place, key.length);
+        const char* at = texts_.at(keys_[index]);
+        const std::uint32_t length = readLength(at);
+        readLength(at);
+        return {at, length};
     }
     std::string_view tail(std::uint32_t index) const {
-        const Key& key = keys_[index];
-        return texts_.view(key.place, std::size_t{key.length} + key.tailLength).substr(key.length);
+        const char* at = texts_.at(keys_[index]);
+        const std::uint32_t length = readLength(at);
+        const std::uint32_t tailLength = readLength(at);
+        return {at + length, tailLength};
     }
     std::size_t size() const { return keys_.size(); }
     void clear();
 
 private:
-    struct Key {
-        TextArena::Place place;
-        std::uint32_t length = 0;
-        std::uint32_t tailLength = 0;
-    };
     struct Slot {
         std::uint32_t hash = 0;
         std::uint32_t entry = 0; // index + 1, or 0 when free
     };
+    // A key is kept in the arena as the text's length, the tail's, the text and the tail, the
+    // lengths in 7-bit groups, low first, the high bit set on all but the last: a key of a short
+    // text costs a few bytes more than its text, and only its place besides.
+    static std::uint32_t readLength(const char*& at) {
+        std::uint32_t length = 0;
+        for (int shift = 0;; shift += 7) {
+            const auto byte = static_cast<std::uint8_t>(*at++);
+            length |= std::uint32_t{byte & 0x7Fu} << shift;
+            if (byte < 0x80)
+                return length;
+        }
+    }
+    TextArena::Place store(std::string_view text, std::string_view tail);
     std::uint32_t add(std::string_view text, std::string_view tail, std::uint32_t hash,
                       std::size_t at);
     void grow();
@@ -64,8 +76,8 @@ private:
     std::size_t slotOf(std::string_view text, std::uint32_t hash) const;
 
     TextArena texts_;
-    std::vector<Key> keys_;
-    std::vector<Slot> slots_; // a power of two long, at most half full, or empty
+    std::vector<TextArena::Place> keys_; // where each key starts in texts_, by number
+    std::vector<Slot> slots_;            // a power of two long, at most half full, or empty
 };
 
 } // namespace skinledger

@@ -95,6 +95,42 @@ TEST(TextKeys, EmptiedKeysFillAgain) {
     }
 }
 
+// A key's text and tail keep their bytes whatever their lengths, also where a length takes one
+// more byte to keep (at 128 and 16384), and when a new tail of another length replaces the old.
+TEST(TextKeys, TextsAndTailsOfEveryLengthKeepTheirBytes) {
+    struct Case {
+        std::size_t text;
+        std::size_t tail;
+        std::size_t newTail;
+    };
+    const Case cases[] = {
+        {0, 0, 1},       {1, 127, 128},     {127, 128, 0},     {128, 0, 127},
+        {129, 16383, 1}, {16383, 16384, 0}, {16384, 1, 16385}, {200000, 3, 2100000},
+    };
+    TextKeys keys;
+    std::vector<std::string> texts, tails;
+    for (const Case& c : cases) {
+        std::string text(c.text, static_cast<char>('a' + texts.size()));
+        std::string tail(c.tail, static_cast<char>('A' + texts.size()));
+        const TextKeys::Entry entry = keys.findOrAdd(text, tail);
+        ASSERT_TRUE(entry.added) << c.text;
+        ASSERT_EQ(entry.index, texts.size());
+        texts.push_back(text);
+        tails.push_back(tail);
+    }
+    for (std::uint32_t n = 0; n < texts.size(); ++n) {
+        EXPECT_EQ(keys.text(n), texts[n]) << n;
+        EXPECT_EQ(keys.tail(n), tails[n]) << n;
+        tails[n] = std::string(cases[n].newTail, static_cast<char>('0' + n));
+        keys.setTail(n, tails[n]);
+    }
+    for (std::uint32_t n = 0; n < texts.size(); ++n) {
+        EXPECT_EQ(keys.find(texts[n]), n);
+        EXPECT_EQ(keys.text(n), texts[n]) << n;
+        EXPECT_EQ(keys.tail(n), tails[n]) << n;
+    }
+}
+
 } // namespace
 
 } // namespace skinledger
