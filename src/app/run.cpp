@@ -82,8 +82,10 @@ MaybeStop runStages(const RunConfig& config, Sessions& sessions, Tables& tables)
 } // namespace
 
 RunConfig shippedConfig() {
-    return RunConfig{fixedEndpoints(), ClientSettings{}, getCurrentAbPathByCaller(),
-                     platform::consoleWindowIsOwn()};
+    return RunConfig{.endpoints = fixedEndpoints(),
+                     .clientSettings = ClientSettings{},
+                     .fallbackLogDirectory = getCurrentAbPathByCaller(),
+                     .ownConsoleWindow = platform::consoleWindowIsOwn()};
 }
 
 MaybeStop startUp(const std::string& firstArgument, const RunConfig& config) {

@@ -145,23 +145,32 @@ TEST(ParseSettingsText, FailsOnAQuoteNeverClosedOrALastKeyWithoutColon) {
         EXPECT_EQ(errorText(parseSettingsText(c.text)), c.error) << c.text;
 }
 
-TEST(LoadSettingsFile, ReadsTheFirstCandidateThatIsAFile) {
-    TempDir dir;
-    std::filesystem::create_directory(dir.file("config.txt.json"));
-    writeTextFile(dir.file("config.txt"), "interval: 1\n");
-    writeTextFile(dir.file("config.txt.yaml"), "interval: 2\n");
-    writeTextFile(dir.file("config.txt.ini"), "interval: 3\n");
-    const OrError<SettingValues> file = loadSettingsFile(dir.path);
-    ASSERT_EQ(errorText(file), "");
-    EXPECT_EQ(std::get<std::int64_t>(std::get<SettingValues>(file).at("interval")), 2);
-}
-
-TEST(LoadSettingsFile, ReadsEveryCandidateAsYaml) {
-    TempDir dir;
-    writeTextFile(dir.file("config.txt.json"), "{\"interval\": 4}");
-    const OrError<SettingValues> file = loadSettingsFile(dir.path);
-    ASSERT_EQ(errorText(file), "");
-    EXPECT_EQ(std::get<std::int64_t>(std::get<SettingValues>(file).at("interval")), 4);
+// The first candidate that is a file is read, whatever its extension says, as YAML: a directory
+// under a candidate's name is passed over, and JSON reads as the YAML it also is.
+TEST(LoadSettingsFile, ReadsTheFirstCandidateThatIsAFileAsYaml) {
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> files; // name, text; no text: a directory
+        std::int64_t interval;
+    };
+    const Case cases[] = {
+        {{{"config.txt.json", ""},
+          {"config.txt", "interval: 1\n"},
+          {"config.txt.yaml", "interval: 2\n"},
+          {"config.txt.ini", "interval: 3\n"}},
+         2},
+        {{{"config.txt.json", "{\"interval\": 4}"}}, 4},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        for (const auto& [name, text] : c.files)
+            if (text.empty())
+                std::filesystem::create_directory(dir.file(name));
+            else
+                writeTextFile(dir.file(name), text);
+        const OrError<SettingValues> file = loadSettingsFile(dir.path);
+        ASSERT_EQ(errorText(file), "") << c.interval;
+        EXPECT_EQ(std::get<std::int64_t>(std::get<SettingValues>(file).at("interval")), c.interval);
+    }
 }
 
 TEST(LoadSettingsFile, NamesTheDirectoryWhenNothingIsFound) {
