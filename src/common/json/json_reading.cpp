@@ -13,7 +13,7 @@
 #include "common/json/json_mending.hpp"
 #include "common/numbers/number_format.hpp"
 #include "common/numbers/saturated_integer.hpp"
-#include "common/tables/text_keys.hpp"
+#include "common/tables/hash_slots.hpp"
 #include "common/text/ascii.hpp"
 
 namespace skinledger {
@@ -387,6 +387,27 @@ Scalar viewOf(const JsonValue& value) {
     return {value.kind, value.raw, value.content, value.number, value.truth};
 }
 
+// Names met in one object: an object may hold thousands of members. The names are views of the
+// text or the parser's buffer, which outlive the walk.
+class NameSet {
+public:
+    // True when the name was not met before.
+    bool insert(std::string_view name) {
+        const std::uint32_t hash = hashOfText(name);
+        const HashSlots::Probe ended =
+            slots.probe(hash, [&](std::uint32_t index) { return names[index] == name; });
+        if (ended.entry != HashSlots::absent)
+            return false;
+        slots.add(ended, hash);
+        names.push_back(name);
+        return true;
+    }
+
+private:
+    HashSlots slots;
+    std::vector<std::string_view> names; // by number
+};
+
 // The text inside an array of its own, padded for simdjson: one code path for any top-level value,
 // and whatever follows the first value (stray text, a second value) shows as more of that array.
 std::size_t wrapInto(std::string& buffer, std::string_view text) {
@@ -597,13 +618,12 @@ void walkObject(JsonField field, FunctionRef<void(std::string_view name, JsonFie
         return;
     Place& place = *field.place;
     place.taken = true;
-    // An object may hold thousands of members.
-    TextKeys seen;
+    NameSet seen;
     forEachMember(place.value, place.reading, place.depth, [&](od::field& member, int depth) {
         std::string_view name;
         if (!memberName(member, place.reading, name))
             return false;
-        if (!seen.findOrAdd(name).added)
+        if (!seen.insert(name))
             return passOver(member.value(), place.reading, depth);
         return handOver(member.value(), place.reading, depth,
                         [&](JsonField value) { take(name, value); });
@@ -733,9 +753,9 @@ std::vector<const JsonValue*> walkArray(const JsonValue& value) {
 
 std::vector<std::pair<std::string_view, const JsonValue*>> walkObject(const JsonValue& value) {
     std::vector<std::pair<std::string_view, const JsonValue*>> members;
-    TextKeys seen;
+    NameSet seen;
     for (const auto& [name, member] : value.members)
-        if (seen.findOrAdd(name).added)
+        if (seen.insert(name))
             members.emplace_back(name, &member);
     return members;
 }

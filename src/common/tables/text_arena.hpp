@@ -20,26 +20,36 @@ public:
         std::uint32_t offset = 0;
     };
 
+    // Room for `length` bytes after the last text, to be filled before the next append: where it
+    // starts, and where to write. Inline, as tables append a few short texts at a time.
+    struct Room {
+        Place place;
+        char* to = nullptr;
+    };
+    Room extend(std::size_t length) {
+        if (blocks_.empty() || blocks_.back().size() - used_ < length)
+            startBlock(length);
+        // An offset lies within the first megabyte: a larger block holds one append alone.
+        const Room room{
+            {static_cast<std::uint32_t>(blocks_.size() - 1), static_cast<std::uint32_t>(used_)},
+            blocks_.back().data() + used_};
+        used_ += length;
+        return room;
+    }
     // Appends the parts one right after another; the place of the first. A part may be a view of
-    // the arena's own texts. Inline, as tables append a few short texts at a time.
+    // the arena's own texts: those lie before the room, clear of their copies.
     Place append(std::initializer_list<std::string_view> parts) {
         std::size_t length = 0;
         for (std::string_view part : parts)
             length += part.size();
-        if (blocks_.empty() || blocks_.back().size() - used_ < length)
-            startBlock(length);
-        // An offset lies within the first megabyte: a larger block holds one append alone.
-        const Place place{static_cast<std::uint32_t>(blocks_.size() - 1),
-                          static_cast<std::uint32_t>(used_)};
-        char* to = blocks_.back().data() + used_;
+        const Room room = extend(length);
+        char* to = room.to;
         for (std::string_view part : parts) {
-            // A part of the arena's own texts lies before `used_`, clear of its copy.
             if (!part.empty())
                 std::memcpy(to, part.data(), part.size());
             to += part.size();
         }
-        used_ += length;
-        return place;
+        return room.place;
     }
     const char* at(Place place) const { return blocks_[place.block].data() + place.offset; }
     std::string_view view(Place place, std::size_t length) const { return {at(place), length}; }

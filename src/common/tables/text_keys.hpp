@@ -1,22 +1,21 @@
-// Distinct texts numbered in the order they were added, found again through an open-addressing
-// hash table whose slots hold each text's hash, so that a probe reads a text only when the hashes
-// match. Each text may carry a tail, bytes kept right after it: a table's value. Emptied, the keys
-// keep their slots and room for texts, as a vector keeps its capacity, so that refilling them to
-// the same size allocates nothing; assigning empty keys hands the memory back.
+// Distinct texts numbered in the order they were added, found again through the hash slots. Each
+// text may carry a tail, bytes kept right after it: a table's value. Emptied, the keys keep their
+// slots and room for texts, as a vector keeps its capacity, so that refilling them to the same
+// size allocates nothing; assigning empty keys hands the memory back.
 #pragma once
 
 #include <cstdint>
-#include <limits>
 #include <string_view>
 #include <vector>
 
+#include "common/tables/hash_slots.hpp"
 #include "common/tables/text_arena.hpp"
 
 namespace skinledger {
 
 class TextKeys {
 public:
-    static constexpr std::uint32_t absent = std::numeric_limits<std::uint32_t>::max();
+    static constexpr std::uint32_t absent = HashSlots::absent;
 
     // The text's number, or `absent`.
     std::uint32_t find(std::string_view text) const;
@@ -32,7 +31,7 @@ public:
     void setTail(std::uint32_t index, std::string_view tail);
     // Starts loading the slot where the text's look-up begins, once the slots are too many to
     // stay in the cache.
-    void prefetch(std::string_view text) const;
+    void prefetch(std::string_view text) const { slots_.prefetch(hashOfText(text)); }
 
     std::string_view text(std::uint32_t index) const {
         const char* at = texts_.at(keys_[index]);
@@ -50,13 +49,9 @@ public:
     void clear();
 
 private:
-    struct Slot {
-        std::uint32_t hash = 0;
-        std::uint32_t entry = 0; // index + 1, or 0 when free
-    };
     // A key is kept in the arena as the text's length, the tail's, the text and the tail, the
     // lengths in 7-bit groups, low first, the high bit set on all but the last: a key of a short
-    // text costs a few bytes more than its text, and only its place besides.
+    // text costs two bytes more than its text, and its place besides.
     static std::uint32_t readLength(const char*& at) {
         std::uint32_t length = 0;
         for (int shift = 0;; shift += 7) {
@@ -66,18 +61,14 @@ private:
                 return length;
         }
     }
+    HashSlots::Probe probe(std::string_view text, std::uint32_t hash) const {
+        return slots_.probe(hash, [&](std::uint32_t index) { return this->text(index) == text; });
+    }
     TextArena::Place store(std::string_view text, std::string_view tail);
-    std::uint32_t add(std::string_view text, std::string_view tail, std::uint32_t hash,
-                      std::size_t at);
-    void grow();
-    // The slot where a probe for the hash ends: the first free one from its place on.
-    std::size_t freeSlot(std::uint32_t hash) const;
-    // The slot that holds the text, or the free slot where its probe ends.
-    std::size_t slotOf(std::string_view text, std::uint32_t hash) const;
 
     TextArena texts_;
     std::vector<TextArena::Place> keys_; // where each key starts in texts_, by number
-    std::vector<Slot> slots_;            // a power of two long, at most half full, or empty
+    HashSlots slots_;
 };
 
 } // namespace skinledger

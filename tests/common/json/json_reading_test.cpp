@@ -155,15 +155,24 @@ TEST(JsonReading, WalksAnyValueAsAnArray) {
 
 TEST(JsonReading, WalksAnObjectWithTheFirstOfTwoEqualNames) {
     struct Case {
-        const char* json;
+        std::string json;
         std::vector<std::pair<std::string, std::string>> members;
     };
+    // More names than a small table holds, then two of them again, one written with an escape.
+    std::string many = "{";
+    std::vector<std::pair<std::string, std::string>> manyMembers;
+    for (int n = 0; n < 40; ++n) {
+        many += "\"k" + std::to_string(n) + "\":" + std::to_string(n) + ",";
+        manyMembers.emplace_back("k" + std::to_string(n), std::to_string(n));
+    }
+    many += R"("k3":"again","k\u0030":"escaped"})";
     const Case cases[] = {
         {R"({"b":1,"a":"x","b":2})", {{"b", "1"}, {"a", "x"}}},
         {R"({})", {}},
         {R"([{"a":1}])", {}},
         {R"("a")", {}},
         {"null", {}},
+        {many, manyMembers},
     };
     for (const Case& c : cases) {
         // The document must outlive the loop: the members point into it.
