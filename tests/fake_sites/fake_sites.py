@@ -58,15 +58,11 @@ class Recorder:
 
 
 class Scenario:
-    """The routes of scenario.json and how often each has been asked for."""
+    """The routes of scenario.json, taken over from its bases, and how often each has been asked
+    for."""
 
     def __init__(self, directory):
-        self.directory = directory
-        path = os.path.join(directory, "scenario.json")
-        self.routes = []
-        if os.path.exists(path):
-            with open(path, encoding="utf-8") as f:
-                self.routes = json.load(f).get("routes", [])
+        self.directories, self.routes = load_scenario(directory)
         self.lock = threading.Lock()
         self.hits = [0] * len(self.routes)
 
@@ -95,9 +91,54 @@ class Scenario:
         if "body_zeros" in route:
             return zeros(route["body_zeros"], route.get("gzip", False))
         if "body_file" in route:
-            with open(os.path.join(self.directory, route["body_file"]), "rb") as f:
+            with open(self.file(route["body_file"]), "rb") as f:
                 return f.read()
         return route.get("body", "").encode("utf-8")
+
+    def file(self, name):
+        """A body file: the scenario's own, else its base's, and so on; when none has it, the
+        scenario's own path, so that opening it fails with the name."""
+        for directory in self.directories:
+            path = os.path.join(directory, name)
+            if os.path.exists(path):
+                return path
+        return os.path.join(self.directories[0], name)
+
+
+def route_key(route):
+    return route.get("site", "*"), route["path"]
+
+
+def load_scenario(directory, below=()):
+    """The scenario's directories, its own first, then its base's, and so on, and its routes. A
+    scenario that names a base takes over its routes and files: its own routes of a site and path
+    that a base route has take that route's place (all of them, in their order, for the first
+    such base route); the others go before the base's routes."""
+    here = os.path.realpath(directory)
+    if here in below:
+        raise ValueError(f"{directory}: a scenario on top of itself")
+    path = os.path.join(directory, "scenario.json")
+    if not os.path.exists(path):
+        return [directory], []
+    with open(path, encoding="utf-8") as f:
+        scenario = json.load(f)
+    routes = scenario.get("routes", [])
+    if "base" not in scenario:
+        return [directory], routes
+    base_directories, base_routes = load_scenario(os.path.join(directory, scenario["base"]),
+                                                  below + (here,))
+    own_keys = {route_key(route) for route in routes}
+    base_keys = {route_key(route) for route in base_routes}
+    merged = [route for route in routes if route_key(route) not in base_keys]
+    replaced = set()
+    for route in base_routes:
+        key = route_key(route)
+        if key not in own_keys:
+            merged.append(route)
+        elif key not in replaced:
+            replaced.add(key)
+            merged.extend(own for own in routes if route_key(own) == key)
+    return [directory] + base_directories, merged
 
 
 def zeros(count, gzipped):
@@ -334,7 +375,10 @@ def main():
     args = parser.parse_args()
 
     recorder = Recorder(os.path.join(args.state, "requests.jsonl"))
-    scenario = Scenario(args.scenario)
+    try:
+        scenario = Scenario(args.scenario)
+    except ValueError as fault:
+        sys.exit(f"fake_sites.py: {fault}")
     ca = key = cert = None
     if args.tls or args.h2:
         ca, key, cert = make_certificates(args.state)

@@ -110,19 +110,10 @@ inline std::string route(const char* site, const std::string& path, const std::s
     return std::string("{\"site\": \"") + site + "\", \"path\": \"" + path + "\", " + answer + "}";
 }
 
-// The complete run's scenario.json, to be written into another directory: the bodies stay with
-// the fixtures, and absolute names reach them from anywhere.
-inline std::string completeScenario() {
-    return std::regex_replace(readTextFile(scenarioDir + "/scenario.json"),
-                              std::regex("\"body_file\": \""),
-                              "\"body_file\": \"" + scenarioDir + "/");
-}
-
-// The complete run's scenario with one route put before the others.
-inline std::string scenarioWith(const std::string& firstRoute) {
-    std::string scenario = completeScenario();
-    const std::size_t open = scenario.find('[');
-    return scenario.insert(open + 1, "\n    " + firstRoute + ",");
+// The complete run's scenario with one route over it: put first, or in the place of the complete
+// run's route of the same site and path.
+inline std::string scenarioWith(const std::string& route) {
+    return scenarioOver(scenarioDir, {route});
 }
 
 // The stops: each a scenario of its own that differs from the complete run in one route.
@@ -158,7 +149,7 @@ inline std::vector<Stop> historyStops() {
          "steam历史记录状态不正常", 2},
         // Answers that, taken as they come, would end a history early and leave sales unlinked.
         {"BUFF serving the same page again",
-         route("buff", buffPage(2), R"("body_file": ")" + scenarioDir + R"(/buff_page1.html")"),
+         route("buff", buffPage(2), R"("body_file": "buff_page1.html")"),
          "buff返回的不是出售历史记录页面，请重新导出buff的cookie后重试，或稍后再试", 0},
         {"trade history answered by an error page",
          route("api", tradePath, R"("status": 503, "body": "<html>Service Unavailable</html>")"),

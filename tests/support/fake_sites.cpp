@@ -238,6 +238,19 @@ std::string FakeSites::h2Log() const {
     return readTextFile(stateDir + "/h2.log");
 }
 
+std::string scenarioOver(const std::string& base, const std::vector<std::string>& routes) {
+    std::string quoted;
+    for (char c : base) {
+        if (c == '"' || c == '\\')
+            quoted += '\\';
+        quoted += c;
+    }
+    std::string scenario = "{\"base\": \"" + quoted + "\", \"routes\": [";
+    for (const std::string& route : routes)
+        scenario += (&route == routes.data() ? "\n  " : ",\n  ") + route;
+    return scenario + "\n]}\n";
+}
+
 void clearProxyEnvironment() {
     for (const char* name : proxyVariables)
         ::unsetenv(name);

@@ -62,6 +62,11 @@ struct FakeSites {
     int controlFd = -1; // the fake's standard input; closing it stops the fake
 };
 
+// The scenario.json of a scenario on top of the one in `base` (a directory): the base's routes
+// and body files, with `routes` (each a route object as JSON text) over them. Written into a
+// directory of its own, it is a scenario that differs from the base in those routes alone.
+std::string scenarioOver(const std::string& base, const std::vector<std::string>& routes);
+
 // The proxy variables removed while a test runs the client in-process, so that the developer's
 // own proxy settings cannot route loopback requests elsewhere.
 void clearProxyEnvironment();

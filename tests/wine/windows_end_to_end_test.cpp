@@ -100,9 +100,10 @@ TEST(WindowsEndToEnd, CompleteRunOverHttpsGivesWhatTheLinuxProgramGives) {
     // One fake for both runs, since the workbook holds its addresses; each run reads the first
     // trade page once.
     TempDir scenario;
-    writeTextFile(
-        scenario.file("scenario.json"),
-        std::regex_replace(completeScenario(), std::regex("\"max_hits\": 1"), "\"max_hits\": 2"));
+    writeTextFile(scenario.file("scenario.json"),
+                  scenarioWith(route("api", tradePath,
+                                     R"("max_hits": 2, "headers": [["Content-Type", )"
+                                     R"("application/json"]], "body_file": "trade_page1.json")")));
     FakeSites fake({.scenario = scenario.path, .tls = true});
     TempDir linuxDir, windowsDir;
     const RunOutcome linux = runLinuxProgram(fake, linuxDir);
