@@ -8,6 +8,7 @@
 #include "common/event_log.hpp"
 #include "common/numbers/number_format.hpp"
 #include "common/numbers/saturated_integer.hpp"
+#include "common/text/ascii.hpp"
 #include "common/text/format_text.hpp"
 #include "common/time/parse_local_time.hpp"
 
@@ -149,6 +150,20 @@ std::variant<std::string, PointInTime> dateSetting(const YamlValue& value) {
                       value);
 }
 
+bool truthSetting(const YamlValue& value) {
+    return std::visit(Overloaded{
+                          [](std::int64_t integer) { return integer != 0; },
+                          [](double real) { return real != 0; },
+                          [](bool truth) { return truth; },
+                          [](const std::string& text) {
+                              const std::string lower = toLowerAscii(text);
+                              return lower == "1" || lower == "t" || lower == "true";
+                          },
+                          [](const auto&) { return false; },
+                      },
+                      value);
+}
+
 ProxySetting proxySetting(std::int64_t httpProxy) {
     if (httpProxy > 0)
         return LocalProxy{httpProxy};
@@ -183,6 +198,7 @@ OrStop<Settings> checkSettings(const SettingValues& values) {
     if (const Stop* stop = stopOf(steamStart))
         return *stop;
     settings.steamStart = std::get<PointInTime>(steamStart);
+    settings.summarySheet = truthSetting(settingValue(values, "summarysheet"));
     return settings;
 }
 

@@ -17,12 +17,15 @@ namespace skinledger {
 double realSetting(const YamlValue& value);
 std::int64_t integerSetting(const YamlValue& value);
 std::variant<std::string, PointInTime> dateSetting(const YamlValue& value);
+// A truth setting: a YAML truth value, a number other than 0, or a text that in lower case is
+// "1", "t" or "true", as the program reads a truth value everywhere; anything else is off.
+bool truthSetting(const YamlValue& value);
 
 // The httpProxy setting's integer as what it means: a port above 0, -1 for the system's proxy,
 // any other value for no proxy.
 ProxySetting proxySetting(std::int64_t httpProxy);
 
-// Reads the six settings from the file's values and checks them in order; the settings, or the
+// Reads the settings from the file's values and checks them in order; the settings, or the
 // stop with the message of the first check that fails, which ends the run through the prompt (not
 // logged).
 OrStop<Settings> checkSettings(const SettingValues& values);

@@ -1,4 +1,4 @@
-// The six settings of a run, read once from the settings file and never changed afterwards.
+// The settings of a run, read once from the settings file and never changed afterwards.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +29,8 @@ struct Settings {
     PointInTime buffStart;
     PointInTime buffEnd;
     PointInTime steamStart;
+    // A second worksheet with the totals, the months and a chart, and Sheet1 made readable.
+    bool summarySheet = false;
 };
 
 } // namespace skinledger

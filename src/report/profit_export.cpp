@@ -207,6 +207,7 @@ ProfitRow priceSale(ProfitRow row, double buffPrice, double exchangeRate) {
     if (!std::isfinite(cost) || cost == 0 || !std::isfinite(difference) || !std::isfinite(rate))
         return row;
     row.linked = true;
+    row.netProceeds = round2(netProceeds);
     row.costYuan = round2(cost);
     row.profit = round2(difference);
     row.profitRate = round2(rate);

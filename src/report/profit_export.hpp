@@ -47,7 +47,8 @@ struct ProfitRow {
     std::string_view englishName;
     double purchasePrice = 0;
     bool linked = false;
-    double costYuan = 0; // the figures stay 0 for a sale that cannot be linked
+    double netProceeds = 0; // rounded; the figures stay 0 for a sale that cannot be linked
+    double costYuan = 0;
     double profit = 0;
     double profitRate = 0;
 };

@@ -1,4 +1,4 @@
-// The six settings: how each kind of value reads, the checks and their messages, and the stops
+// The settings: how each kind of value reads, the checks and their messages, and the stops
 // as the user sees them.
 #include <cmath>
 #include <filesystem>
@@ -140,6 +140,58 @@ std::string failedCheck(const OrStop<Settings>& checked) {
 const std::string validDates = "buffStart: 2023-01-01\n"
                                "buffEnd: 2023-02-01\n"
                                "steamStart: 2022-06-01\n";
+
+// Written as a user would write "on" or "off"; a value of any other kind is off.
+TEST(TruthSetting, ReadsEveryKindOfValue) {
+    struct Case {
+        YamlValue value;
+        bool on;
+    };
+    const Case cases[] = {
+        {std::monostate{}, false},
+        {true, true},
+        {false, false},
+        {std::int64_t{1}, true},
+        {std::int64_t{-2}, true},
+        {std::int64_t{0}, false},
+        {0.5, true},
+        {0.0, false},
+        {std::string("true"), true},
+        {std::string("TRUE"), true},
+        {std::string("T"), true},
+        {std::string("1"), true},
+        {std::string("false"), false},
+        {std::string("0"), false},
+        {std::string("yes"), false},
+        {std::string(" true"), false},
+        {std::string(""), false},
+        {someInstant, false},
+        {YamlCollection{}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(truthSetting(c.value), c.on) << testing::PrintToString(c.value.index());
+}
+
+TEST(CheckSettings, TheSummarySheetIsOffUnlessTurnedOn) {
+    struct Case {
+        std::string line;
+        bool on;
+    };
+    const Case cases[] = {
+        {"", false},
+        {"summarySheet: true\n", true},
+        {"SummarySheet: True\n", true},
+        {"summarysheet: 'true'\n", true},
+        {"summarySheet: false\n", false},
+        {"summarySheet:\n", false},
+        {"summarySheet: [true]\n", false},
+    };
+    for (const Case& c : cases) {
+        const OrStop<Settings> read = checked("exchangeRate: 7\n" + validDates + c.line);
+        ASSERT_EQ(failedCheck(read), "") << c.line;
+        EXPECT_EQ(std::get<Settings>(read).summarySheet, c.on) << c.line;
+    }
+}
 
 TEST(CheckSettings, StopsAtTheFirstFailedCheckWithItsMessage) {
     ScopedTimeZone zone(zoneShanghai);

@@ -1,0 +1,35 @@
+// The sheetViews and cols elements of a worksheet part.
+#include "report/sheet_layout.hpp"
+
+#include "common/numbers/number_format.hpp"
+
+namespace skinledger {
+
+std::string sheetViewsXml(const SheetLayout& layout, bool selected) {
+    std::string xml = "<sheetViews><sheetView ";
+    if (selected)
+        xml += "tabSelected=\"1\" ";
+    xml += "workbookViewId=\"0\"";
+    if (layout.frozenRows == 0)
+        return xml + "/></sheetViews>";
+    const std::string topLeft = "A" + std::to_string(layout.frozenRows + 1);
+    xml += "><pane ySplit=\"" + std::to_string(layout.frozenRows) + "\" topLeftCell=\"" + topLeft +
+           "\" activePane=\"bottomLeft\" state=\"frozen\"/><selection pane=\"bottomLeft\" "
+           "activeCell=\"" +
+           topLeft + "\" sqref=\"" + topLeft + "\"/></sheetView></sheetViews>";
+    return xml;
+}
+
+std::string columnsXml(const SheetLayout& layout) {
+    if (layout.columnWidths.empty())
+        return {};
+    std::string xml = "<cols>";
+    for (std::size_t at = 0; at < layout.columnWidths.size(); ++at) {
+        const std::string number = std::to_string(at + 1);
+        xml += "<col min=\"" + number + "\" max=\"" + number + "\" width=\"" +
+               shortestPlain(layout.columnWidths[at]) + "\" customWidth=\"1\"/>";
+    }
+    return xml + "</cols>";
+}
+
+} // namespace skinledger
