@@ -50,7 +50,45 @@ WorkbookCell cellFrom(const std::vector<std::string>& f) {
                               : WorkbookCell::Kind::other;
     if (cell.kind == WorkbookCell::Kind::number)
         std::from_chars(cell.text.data(), cell.text.data() + cell.text.size(), cell.number);
+    if (f.size() >= 9) {
+        cell.numberFormat = unhex(f[6]);
+        cell.bold = f[7] == "1";
+    }
     return cell;
+}
+
+std::vector<std::string> split(const std::string& list) {
+    std::vector<std::string> items;
+    std::istringstream in(list);
+    for (std::string item; std::getline(in, item, ',');)
+        items.push_back(item);
+    return items;
+}
+
+WorkbookChart chartFrom(const std::vector<std::string>& f) {
+    WorkbookChart chart{.title = unhex(f[2]), .categories = unhex(f[3]), .values = unhex(f[4])};
+    chart.fills = split(f.size() > 5 ? f[5] : "");
+    for (const std::string& point : split(f.size() > 6 ? f[6] : ""))
+        chart.ownFillPoints.push_back(std::stoi(point));
+    return chart;
+}
+
+// The line's sheet, by the index it names.
+WorkbookSheet& sheetOf(WorkbookContents& contents, const std::string& index) {
+    return contents.sheets.at(static_cast<std::size_t>(std::stoi(index)));
+}
+
+void addLine(WorkbookContents& contents, const std::vector<std::string>& f) {
+    if (f.size() >= 2 && f[0] == "sheet") {
+        contents.sheetNames.push_back(unhex(f[1]));
+        contents.sheets.push_back({.name = unhex(f[1]), .frozenAt = f.size() > 2 ? f[2] : ""});
+    } else if (f.size() >= 9 && f[0] == "cell") {
+        sheetOf(contents, f[8]).cells.push_back(cellFrom(f));
+    } else if (f.size() == 4 && f[0] == "width") {
+        sheetOf(contents, f[1]).columnWidths[f[2]] = std::stod(f[3]);
+    } else if (f.size() >= 5 && f[0] == "chart") {
+        sheetOf(contents, f[1]).charts.push_back(chartFrom(f));
+    }
 }
 
 } // namespace
@@ -63,14 +101,18 @@ WorkbookContents readWorkbook(const std::string& path) {
         return contents;
     }
     std::istringstream lines(result.out);
-    for (std::string line; std::getline(lines, line);) {
-        std::vector<std::string> f = fields(line);
-        if (f.size() >= 2 && f[0] == "sheet")
-            contents.sheetNames.push_back(unhex(f[1]));
-        else if (f.size() >= 5 && f[0] == "cell")
-            contents.cells.push_back(cellFrom(f));
-    }
+    for (std::string line; std::getline(lines, line);)
+        addLine(contents, fields(line));
+    if (!contents.sheets.empty())
+        contents.cells = contents.sheets.front().cells;
     return contents;
+}
+
+const WorkbookCell* cellAt(const WorkbookSheet& sheet, const std::string& ref) {
+    for (const WorkbookCell& cell : sheet.cells)
+        if (cell.ref == ref)
+            return &cell;
+    return nullptr;
 }
 
 std::vector<PackagePart> readPackageParts(const std::string& path) {

@@ -1,7 +1,9 @@
-// Reads a workbook back with an independent reader (openpyxl under the system's Python 3), so
-// tests check what a spreadsheet user would see rather than what our writer meant to write.
+// Reads a workbook back with an independent reader (openpyxl under the system's Python 3, and the
+// chart parts with Python's own XML reader), so tests check what a spreadsheet user would see
+// rather than what our writer meant to write.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,15 +17,39 @@ struct WorkbookCell {
     Kind kind = Kind::empty;
     std::string text; // the text, or the reader's numeral for a number
     double number = 0;
+    std::string numberFormat; // "General" unless the cell's style has another
+    bool bold = false;
+};
+
+// A chart of a sheet, found through the sheet's drawing: its title, the formulas of its one
+// series' categories and values, the series' fills and the points drawn with a fill of their own.
+struct WorkbookChart {
+    std::string title;
+    std::string categories; // "'汇总'!$A$8:$A$10"
+    std::string values;
+    std::vector<std::string> fills; // RRGGBB: the series' own first, then each point's
+    std::vector<int> ownFillPoints;
+};
+
+struct WorkbookSheet {
+    std::string name;
+    std::string frozenAt; // the first cell below and right of the frozen panes, "" without
+    std::map<std::string, double> columnWidths; // set widths, by column letters
+    std::vector<WorkbookCell> cells;            // every cell present, row by row
+    std::vector<WorkbookChart> charts;
 };
 
 struct WorkbookContents {
     std::string error; // the reader's complaint, empty when it read the file
     std::vector<std::string> sheetNames;
     std::vector<WorkbookCell> cells; // every cell present in the first sheet, row by row
+    std::vector<WorkbookSheet> sheets;
 };
 
 WorkbookContents readWorkbook(const std::string& path);
+// The cell at a reference of a sheet, or nothing when absent.
+const WorkbookCell* cellAt(const WorkbookSheet& sheet, const std::string& ref);
+
 struct PackagePart {
     std::string name;
     std::string bytes;
