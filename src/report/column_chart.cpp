@@ -141,9 +141,7 @@ std::string columnRangeFormula(std::string_view sheetName, std::uint32_t column,
     for (char c : sheetName)
         formula += c == '\'' ? std::string("''") : std::string(1, c);
     formula += "'!";
-    std::string letters;
-    for (std::uint32_t n = column + 1; n > 0; n = (n - 1) / 26)
-        letters.insert(letters.begin(), static_cast<char>('A' + (n - 1) % 26));
+    const std::string letters = columnName(column);
     formula += "$" + letters + "$" + std::to_string(firstRow + 1);
     formula += ":$" + letters + "$" + std::to_string(lastRow + 1);
     return formula;

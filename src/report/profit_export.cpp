@@ -12,7 +12,10 @@
 #include "common/event_log.hpp"
 #include "common/numbers/number_format.hpp"
 #include "platform/platform.hpp"
+#include "report/column_widths.hpp"
+#include "report/profit_summary.hpp"
 #include "report/safe_save.hpp"
+#include "report/summary_sheet.hpp"
 #include "report/xlsx_writer.hpp"
 
 namespace skinledger {
@@ -81,18 +84,51 @@ struct LinkFound {
     double purchasePrice = 0;
 };
 
+// What the rows and the summary sheet need once the id tables are gone.
+struct LinkedSales {
+    std::vector<LinkFound> found; // for each sale that gets a row
+    std::optional<SummaryBuilder> summary;
+    ColumnFit fit{std::size(workbookHeaders)}; // the texts of the rows, when summed up
+};
+
+void addToSummary(LinkedSales& linked, const BuffItemView& sale, const ProfitRow& profit) {
+    addSale(*linked.summary, {.marketName = sale.marketName,
+                              .tradeTime = sale.tradeTime,
+                              .buffPrice = finiteOrZero(sale.buffPrice),
+                              .linked = profit.linked,
+                              .netProceeds = profit.netProceeds,
+                              .costYuan = profit.costYuan,
+                              .profit = profit.profit,
+                              .profitRate = profit.profitRate});
+}
+
+// The widths of the sales sheet's columns: its numbers, shown in the General format in at most
+// eleven columns, stay narrower than their headers but for the exchange rate's.
+void fitRowTexts(ColumnFit& fit, const BuffItemView& sale, const ProfitRow& profit) {
+    fit.fitText(0, sale.marketName);
+    fit.fitText(1, profit.englishName);
+    fit.fitText(8, sale.tradeTime);
+    fit.fitText(9, sale.buffLink);
+    if (!profit.linked)
+        fit.fitText(10, unlinkedRemark);
+}
+
+void fitHeaders(ColumnFit& fit, double exchangeRate) {
+    for (std::uint32_t column = 0; column < std::size(workbookHeaders); ++column)
+        fit.fitText(column, workbookHeaders[column]);
+    constexpr std::size_t generalDigits = 11;
+    fit.fitWidth(3, std::min(generalDigits, shortestPlain(finiteOrZero(exchangeRate)).size()));
+}
+
 // Every sale is linked and its event logged, also when there is no workbook to take its row. The
 // id tables are let go once every sale is linked, before the rows are written: at a million sales
 // they are most of the stage's memory, and the writer's shared strings grow while it writes.
-void writeRows(std::optional<Workbook>& book, Tables& tables, double exchangeRate) {
-    for (std::uint32_t column = 0; book && column < std::size(workbookHeaders); ++column)
-        writeText(*book, {0, column}, workbookHeaders[column]);
+LinkedSales linkSales(Tables& tables, double exchangeRate, std::size_t rows, bool summed) {
+    LinkedSales linked;
+    if (summed)
+        linked.summary.emplace();
     const std::size_t sales = tables.buffItems.size();
-    printLine("buff指定时间内历史总记录数是" + std::to_string(sales) + "条,无法匹配上的会自动跳过");
-    // Sales beyond the sheet's last row get no row; their events are still logged.
-    const std::size_t rows = book ? std::min(sales, std::size_t{maxSheetRows - 1}) : 0;
-    std::vector<LinkFound> found;
-    found.reserve(rows);
+    linked.found.reserve(rows);
     // The id tables are read at random: a sale's first look-ups are started a few sales ahead.
     constexpr std::size_t ahead = 8;
     for (std::size_t n = 0; n < sales; ++n) {
@@ -109,27 +145,67 @@ void writeRows(std::optional<Workbook>& book, Tables& tables, double exchangeRat
                       {"secondAssetID", std::string(profit.secondAssetID)},
                       {"buffPrice", sale.buffPrice}},
                      "empty buff item");
-        if (n < rows)
-            found.push_back({profit.englishName, profit.purchasePrice});
+        if (summed)
+            addToSummary(linked, sale, profit);
+        if (n >= rows)
+            continue;
+        linked.found.push_back({profit.englishName, profit.purchasePrice});
+        if (summed)
+            fitRowTexts(linked.fit, sale, profit);
     }
+    return linked;
+}
+
+// The id tables' memory goes back to the system before the rows are written.
+void releaseIdTables(Tables& tables) {
     tables.tradedAssets = {};
     tables.assetClasses = {};
     tables.purchasePrices = {};
     // The tables of a few thousand sales take a few megabytes: handing those back to the system
     // costs more than keeping them for the rows.
     constexpr std::size_t salesWorthReturning = 100'000;
-    if (sales >= salesWorthReturning)
+    if (tables.buffItems.size() >= salesWorthReturning)
         platform::returnFreeMemory();
-    for (std::size_t n = 0; n < rows; ++n) {
+}
+
+void writeSaleRows(Workbook& book, const Tables& tables, const LinkedSales& linked,
+                   double exchangeRate) {
+    for (std::uint32_t column = 0; column < std::size(workbookHeaders); ++column)
+        writeText(book, {0, column}, workbookHeaders[column]);
+    for (std::size_t n = 0; n < linked.found.size(); ++n) {
         const BuffItemView sale = tables.buffItems[n];
         ProfitRow profit;
-        profit.englishName = found[n].englishName;
-        profit.purchasePrice = found[n].purchasePrice;
-        writeSaleRow(*book, static_cast<std::uint32_t>(n + 1), sale,
+        profit.englishName = linked.found[n].englishName;
+        profit.purchasePrice = linked.found[n].purchasePrice;
+        writeSaleRow(book, static_cast<std::uint32_t>(n + 1), sale,
                      priceSale(profit, sale.buffPrice, exchangeRate), exchangeRate);
     }
-    if (sales >= maxSheetRows)
-        reportSalesBeyondSheet(sales, sales - (maxSheetRows - 1));
+}
+
+void writeSummarySheet(Workbook& book, const SummarySheet& sheet) {
+    startNextSheet(book, sheet.range, sheet.layout);
+    for (const SummaryCell& cell : sheet.cells) {
+        if (cell.isText)
+            writeText(book, cell.cell, cell.text, styleIndex(cell.style));
+        else
+            writeNumber(book, cell.cell, cell.number, styleIndex(cell.style));
+    }
+    if (sheet.chart)
+        setChart(book, sheet.chart->anchor, columnChartXml(sheet.chart->chart));
+}
+
+// The workbook with its sales sheet, and with the summary sheet when the sales are summed up.
+Workbook startWorkbook(ByteSink sink, std::size_t sales, const std::optional<SummarySheet>& summary,
+                       const LinkedSales& linked) {
+    if (!summary)
+        return newWorkbook(std::move(sink), saleRange(sales));
+    const WorkbookShape shape{
+        .sheets = {{.name = "Sheet1"},
+                   {.name = std::string(summarySheetName), .chart = summary->chart.has_value()}},
+        .styles = summaryStylesXml(),
+    };
+    return newWorkbook(std::move(sink), saleRange(sales), {}, shape,
+                       {.columnWidths = linked.fit.widths(), .frozenRows = 1});
 }
 
 // The temporary file to write the workbook into.
@@ -140,19 +216,32 @@ OrError<ReplacingFile> openWorkbookFile(const std::string& workingDirectory,
     return openReplacing(platform::joinPath(workingDirectory, fileName));
 }
 
-MaybeStop exportRows(Tables& tables, double exchangeRate, const std::string& workingDirectory,
+MaybeStop exportRows(Tables& tables, const Settings& settings, const std::string& workingDirectory,
                      const std::string& fileName) {
     OrError<ReplacingFile> opened = openWorkbookFile(workingDirectory, fileName);
     ReplacingFile* file = std::get_if<ReplacingFile>(&opened);
-    // The rows go into the temporary file as they are written; the file takes its name only once
-    // the workbook is whole.
-    std::optional<Workbook> book;
-    if (file != nullptr)
-        book = newWorkbook(file->sink(), saleRange(tables.buffItems.size()));
-    writeRows(book, tables, exchangeRate);
+    const std::size_t sales = tables.buffItems.size();
+    printLine("buff指定时间内历史总记录数是" + std::to_string(sales) + "条,无法匹配上的会自动跳过");
+    // Sales beyond the sheet's last row get no row; their events are still logged.
+    const std::size_t rows = file != nullptr ? std::min(sales, std::size_t{maxSheetRows - 1}) : 0;
+    LinkedSales linked = linkSales(tables, settings.exchangeRate, rows, settings.summarySheet);
+    releaseIdTables(tables);
+    if (sales >= maxSheetRows)
+        reportSalesBeyondSheet(sales, sales - (maxSheetRows - 1));
     if (const Error* failed = errorOf(opened))
         return Stop{.message = describe(*failed)};
-    if (MaybeError written = finishWorkbook(*book))
+    std::optional<SummarySheet> summary;
+    if (linked.summary) {
+        fitHeaders(linked.fit, settings.exchangeRate);
+        summary = summarySheet(finishSummary(*linked.summary));
+    }
+    // The rows go into the temporary file as they are written; the file takes its name only once
+    // the workbook is whole.
+    Workbook book = startWorkbook(file->sink(), sales, summary, linked);
+    writeSaleRows(book, tables, linked, settings.exchangeRate);
+    if (summary)
+        writeSummarySheet(book, *summary);
+    if (MaybeError written = finishWorkbook(book))
         return Stop{.message = "write " + fileName + ": " + describe(*written)};
     if (MaybeError saved = file->commit())
         return Stop{.message = describe(*saved)};
@@ -220,7 +309,7 @@ MaybeStop exportReport(Tables tables, const std::string& nickname, const Setting
     printLine("开始导出利润报表，文件名为" + fileName);
     // Running out of memory on a huge history ends this stage, not the run.
     try {
-        return exportRows(tables, settings.exchangeRate, workingDirectory, fileName);
+        return exportRows(tables, settings, workingDirectory, fileName);
     } catch (const std::exception& failure) {
         return Stop{.message = failure.what()};
     }

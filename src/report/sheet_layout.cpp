@@ -32,4 +32,14 @@ std::string columnsXml(const SheetLayout& layout) {
     return xml + "</cols>";
 }
 
+std::string sheetPropertiesXml(const SheetLayout& layout) {
+    return layout.printOnePageWide ? "<sheetPr><pageSetUpPr fitToPage=\"1\"/></sheetPr>" : "";
+}
+
+std::string pageSetupXml(const SheetLayout& layout) {
+    return layout.printOnePageWide
+               ? "<pageSetup orientation=\"landscape\" fitToWidth=\"1\" fitToHeight=\"0\"/>"
+               : "";
+}
+
 } // namespace skinledger

@@ -14,26 +14,15 @@ namespace {
 
 constexpr std::uint32_t columns = 8;
 
-// The month table's columns, which the totals share.
+// The month table's columns, which the totals share; short, so that the columns stay narrow: the
+// note under the totals says what they hold.
 constexpr std::string_view figureHeaders[columns] = {
-    "月份",
-    "销售笔数",
-    "已匹配",
-    "BUFF销售额(人民币)",
-    "到手金额(已扣除手续费)",
-    "成本(人民币)",
-    "纯利润(已扣除手续费)",
-    "纯利润率(已扣除手续费)",
+    "月份", "销售笔数", "已匹配", "BUFF销售额", "到手金额", "成本", "纯利润", "纯利润率",
 };
 constexpr std::uint32_t profitColumn = 6;
 
 constexpr std::string_view rankedHeaders[] = {
-    "名称",
-    "成交时间",
-    "成本(人民币)",
-    "buff销售价格(人民币)",
-    "纯利润(已扣除手续费)",
-    "纯利润率(已扣除手续费)",
+    "名称", "成交时间", "成本", "BUFF销售价格", "纯利润", "纯利润率",
 };
 
 // The integer part's digits with a separator every three, as "#,##0" shows them.
@@ -115,7 +104,8 @@ void totals(SheetBuilder& sheet, const SummaryFigures& totals) {
     unlinkedRow(sheet, totals);
     // Too long to fit its column to: it reads across the empty cells beside it.
     sheet.text(0,
-               "到手金额、成本、纯利润和纯利润率只计已匹配的销售；未匹配的销售没有成本，另列一行",
+               "金额单位: 人民币元。到手金额为BUFF销售额扣除手续费后的金额；到手金额、成本、"
+               "纯利润和纯利润率只计已匹配的销售，未匹配的销售没有成本，另列一行",
                SummaryStyle::plain, false);
     ++sheet.row;
 }
@@ -135,7 +125,7 @@ std::optional<SummaryChart> months(SheetBuilder& sheet, const ProfitSummary& sum
                       .seriesName = std::string(figureHeaders[profitColumn]),
                       .valueColumn = profitColumn,
                       .firstRow = first,
-                      .valueFormat = "#,##0.00"};
+                      .valueFormat = "#,##0"};
     for (const SummaryMonth& month : summary.months) {
         chart.categories.push_back(monthLabel(month.month));
         chart.values.push_back(month.figures.profit);
@@ -183,7 +173,9 @@ SummarySheet summarySheet(const ProfitSummary& summary) {
     ranked(sheet, "亏损最多的10笔", summary.worst);
     return {.cells = std::move(sheet.cells),
             .range = {{0, 0}, {sheet.row - 1, columns - 1}},
-            .layout = {.columnWidths = sheet.fit.widths(), .frozenRows = frozenRows},
+            .layout = {.columnWidths = sheet.fit.widths(),
+                       .frozenRows = frozenRows,
+                       .printOnePageWide = true},
             .chart = std::move(chart)};
 }
 

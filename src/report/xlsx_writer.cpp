@@ -1,4 +1,4 @@
-// The SpreadsheetML parts of a one-sheet workbook and the cell writing that fills them.
+// The worksheet parts of a workbook, the shared strings, and the cell writing that fills them.
 #include "report/xlsx_writer.hpp"
 
 #include <cassert>
@@ -19,89 +19,29 @@ constexpr std::string_view xmlDeclaration =
 constexpr std::string_view mainNamespace =
     "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 
-constexpr std::string_view contentTypesXml =
-    "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-    "<Default Extension=\"rels\" "
-    "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-    "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-    "<Override PartName=\"/xl/workbook.xml\" "
-    "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
-    "<Override PartName=\"/xl/worksheets/sheet1.xml\" "
-    "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
-    "<Override PartName=\"/xl/styles.xml\" "
-    "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
-    "<Override PartName=\"/xl/sharedStrings.xml\" "
-    "ContentType=\"application/"
-    "vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>"
-    "</Types>";
-
-constexpr std::string_view packageRelsXml =
-    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-    "<Relationship Id=\"rId1\" "
-    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
-    "Target=\"xl/workbook.xml\"/>"
-    "</Relationships>";
-
-constexpr std::string_view workbookXml =
-    "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
-    "<bookViews><workbookView/></bookViews>"
-    "<sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"
-    "</workbook>";
-
-constexpr std::string_view workbookRelsXml =
-    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-    "<Relationship Id=\"rId1\" "
-    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
-    "Target=\"worksheets/sheet1.xml\"/>"
-    "<Relationship Id=\"rId2\" "
-    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
-    "Target=\"styles.xml\"/>"
-    "<Relationship Id=\"rId3\" "
-    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" "
-    "Target=\"sharedStrings.xml\"/>"
-    "</Relationships>";
-
-// What a new workbook carries: one font, the two fills every workbook has, one border, the
-// "Normal" style; cells refer to none of it.
-constexpr std::string_view stylesXml =
-    "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
-    "<fonts count=\"1\"><font><sz val=\"11\"/><color rgb=\"FF000000\"/><name val=\"Calibri\"/>"
-    "<family val=\"2\"/></font></fonts>"
-    "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill>"
-    "<fill><patternFill patternType=\"gray125\"/></fill></fills>"
-    "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
-    "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/>"
-    "</cellStyleXfs>"
-    "<cellXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"
-    "</cellXfs>"
-    "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles>"
-    "<dxfs count=\"0\"/><tableStyles count=\"0\"/>"
-    "</styleSheet>";
-
 constexpr std::string_view sheetStart =
     "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
-    "<dimension ref=\"";
-constexpr std::string_view sheetAfterDimension =
-    "<sheetViews><sheetView tabSelected=\"1\" workbookViewId=\"0\"/></sheetViews>"
-    "<sheetFormatPr defaultRowHeight=\"15\"/><sheetData>";
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">";
 constexpr std::string_view sheetEnd =
     "</sheetData><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" "
-    "header=\"0.3\" footer=\"0.3\"/></worksheet>";
+    "header=\"0.3\" footer=\"0.3\"/>";
 
 template <typename Integer> void appendInteger(ByteBuffer& out, Integer value) {
     char* at = out.tail(24);
     out.commit(static_cast<std::size_t>(std::to_chars(at, at + 24, value).ptr - at));
 }
 
-// "A", "Z", "AA", ... "XFD", then the row's number.
-void appendCellName(ByteBuffer& out, CellRef cell) {
+void appendColumnName(ByteBuffer& out, std::uint32_t column) {
     char letters[3];
     char* first = letters + sizeof letters;
-    for (std::uint32_t n = cell.column + 1; n > 0; n = (n - 1) / 26)
+    for (std::uint32_t n = column + 1; n > 0; n = (n - 1) / 26)
         *--first = static_cast<char>('A' + (n - 1) % 26);
     out.append(std::string_view(first, static_cast<std::size_t>(letters + sizeof letters - first)));
+}
+
+// The column's letters, then the row's number.
+void appendCellName(ByteBuffer& out, CellRef cell) {
+    appendColumnName(out, cell.column);
     appendInteger(out, cell.row + 1);
 }
 
@@ -234,8 +174,8 @@ bool accepts(const Workbook& book, CellRef cell) {
     return inside(book.range, cell) && !before(cell, book.next);
 }
 
-// Writes `<c r="..."`, after opening the cell's row.
-void startCell(Workbook& book, CellRef cell) {
+// Writes `<c r="..."` and the style, after opening the cell's row.
+void startCell(Workbook& book, CellRef cell, std::uint32_t style) {
     if (!book.rowOpen || cell.row != book.next.row) {
         if (book.rowOpen)
             book.sheet.append("</row>");
@@ -246,6 +186,11 @@ void startCell(Workbook& book, CellRef cell) {
     }
     book.sheet.append("<c r=\"");
     appendCellName(book.sheet, cell);
+    book.sheet.append('"');
+    if (style == 0)
+        return;
+    book.sheet.append(" s=\"");
+    appendInteger(book.sheet, style);
     book.sheet.append('"');
 }
 
@@ -300,7 +245,68 @@ MaybeError writeSharedStrings(Workbook& book) {
                               *strings.compressed);
 }
 
+// Opens the sheet's streamed part and writes its start, up to the first row.
+void beginSheet(Workbook& book, SheetRange range, const SheetLayout& layout) {
+    assert(!before(range.last, range.first) && range.first.column <= range.last.column &&
+           range.last.row < maxSheetRows && range.last.column < maxSheetColumns);
+    book.range = range;
+    book.layout = layout;
+    book.next = range.first;
+    book.rowOpen = false;
+    keepFirst(book.failure, beginStreamedEntry(book.zip, sheetPartName(book.sheetIndex)));
+    book.sheetDeflate = std::make_unique<ChunkedDeflate>(book.zip.sink, book.options.level,
+                                                         book.options.threads, book.options.limits);
+    book.sheet.append(xmlDeclaration);
+    book.sheet.append(sheetStart);
+    book.sheet.append(sheetPropertiesXml(layout));
+    book.sheet.append("<dimension ref=\"");
+    appendDimension(book.sheet, range);
+    book.sheet.append("\"/>");
+    book.sheet.append(sheetViewsXml(layout, book.sheetIndex == 0));
+    book.sheet.append("<sheetFormatPr defaultRowHeight=\"15\"/>");
+    book.sheet.append(columnsXml(layout));
+    book.sheet.append("<sheetData>");
+}
+
+MaybeError writeChartParts(Workbook& book) {
+    const SheetRange& at = book.chart->anchor;
+    const ChartAnchor anchor{at.first.row, at.first.column, at.last.row, at.last.column};
+    for (NamedPart& part : chartParts(book.sheetIndex, chartNumber(book.shape, book.sheetIndex),
+                                      anchor, std::move(book.chart->xml)))
+        if (MaybeError failure = writeZipEntry(book.zip, part.name, part.xml))
+            return failure;
+    return MaybeError();
+}
+
+// Ends the sheet being written: its last row, its part, and the parts of its chart.
+MaybeError endSheet(Workbook& book) {
+    if (book.rowOpen)
+        book.sheet.append("</row>");
+    book.sheet.append(sheetEnd);
+    book.sheet.append(pageSetupXml(book.layout));
+    if (book.chart)
+        book.sheet.append("<drawing r:id=\"rId1\"/>");
+    book.sheet.append("</worksheet>");
+    const DeflateTotals sheet = book.sheetDeflate->finish(std::move(book.sheet));
+    book.sheetDeflate.reset();
+    book.sheet = ByteBuffer();
+    // After a failure of the sink nothing more is written.
+    MaybeError failure = sheet.failure;
+    if (!failure && !book.failure)
+        failure = endStreamedEntry(book.zip, sheet);
+    if (!failure && !book.failure && book.chart)
+        failure = writeChartParts(book);
+    book.chart.reset();
+    return failure;
+}
+
 } // namespace
+
+std::string columnName(std::uint32_t column) {
+    ByteBuffer name;
+    appendColumnName(name, column);
+    return std::string(name.view());
+}
 
 void escapeCellText(ByteBuffer& out, std::string_view text) {
     std::size_t units = 0;
@@ -326,35 +332,15 @@ void escapeCellText(ByteBuffer& out, std::string_view text) {
     }
 }
 
-Workbook newWorkbook(ByteSink sink, SheetRange range, const WorkbookOptions& options) {
-    assert(!before(range.last, range.first) && range.first.column <= range.last.column &&
-           range.last.row < maxSheetRows && range.last.column < maxSheetColumns);
+Workbook newWorkbook(ByteSink sink, SheetRange range, const WorkbookOptions& options,
+                     const WorkbookShape& shape, const SheetLayout& layout) {
     Workbook book;
     book.zip = {.sink = sink, .options = {.level = options.level, .zip64From = options.zip64From}};
     book.options = options;
-    book.range = range;
-    book.next = range.first;
-    const std::pair<const char*, std::string_view> smallParts[] = {
-        {"[Content_Types].xml", contentTypesXml},
-        {"_rels/.rels", packageRelsXml},
-        {"xl/workbook.xml", workbookXml},
-        {"xl/_rels/workbook.xml.rels", workbookRelsXml},
-        {"xl/styles.xml", stylesXml},
-    };
-    for (const auto& [name, body] : smallParts) {
-        ByteBuffer part(xmlDeclaration);
-        part.append(body);
-        keepFirst(book.failure, writeZipEntry(book.zip, name, part.view()));
-    }
-    keepFirst(book.failure, beginStreamedEntry(book.zip, "xl/worksheets/sheet1.xml"));
-    book.sheetDeflate = std::make_unique<ChunkedDeflate>(std::move(sink), options.level,
-                                                         options.threads, options.limits);
-    book.sheet.append(xmlDeclaration);
-    book.sheet.append(sheetStart);
-    appendDimension(book.sheet, range);
-    book.sheet.append("\"/>");
-    book.sheet.append(sheetAfterDimension);
-
+    book.shape = shape;
+    for (const NamedPart& part : packageStartParts(shape))
+        keepFirst(book.failure, writeZipEntry(book.zip, part.name, part.xml));
+    beginSheet(book, range, layout);
     SharedStrings& strings = book.strings;
     strings.compressed = std::make_unique<std::vector<ByteBuffer>>();
     strings.deflate = std::make_unique<ChunkedDeflate>(toBuffers(*strings.compressed),
@@ -362,11 +348,25 @@ Workbook newWorkbook(ByteSink sink, SheetRange range, const WorkbookOptions& opt
     return book;
 }
 
-bool writeText(Workbook& book, CellRef cell, std::string_view text) {
+bool startNextSheet(Workbook& book, SheetRange range, const SheetLayout& layout) {
+    if (book.sheetIndex + 1 >= book.shape.sheets.size())
+        return false;
+    keepFirst(book.failure, endSheet(book));
+    ++book.sheetIndex;
+    beginSheet(book, range, layout);
+    return true;
+}
+
+void setChart(Workbook& book, SheetRange anchor, std::string chartXml) {
+    assert(book.shape.sheets[book.sheetIndex].chart);
+    book.chart = PendingChart{.anchor = anchor, .xml = std::move(chartXml)};
+}
+
+bool writeText(Workbook& book, CellRef cell, std::string_view text, std::uint32_t style) {
     if (!accepts(book, cell))
         return false;
     const std::string_view content = startLookup(book.strings, text);
-    startCell(book, cell);
+    startCell(book, cell, style);
     const std::uint32_t index = sharedStringIndex(book.strings, content);
     handOverItems(book.strings, book.options.chunk);
     ++book.strings.references;
@@ -376,11 +376,11 @@ bool writeText(Workbook& book, CellRef cell, std::string_view text) {
     return true;
 }
 
-bool writeNumber(Workbook& book, CellRef cell, double value) {
+bool writeNumber(Workbook& book, CellRef cell, double value, std::uint32_t style) {
     assert(std::isfinite(value));
     if (!accepts(book, cell))
         return false;
-    startCell(book, cell);
+    startCell(book, cell, style);
     book.sheet.append("><v>");
     char* at = book.sheet.tail(maxPlainNumeralLength);
     book.sheet.commit(static_cast<std::size_t>(writeShortestPlain(at, value) - at));
@@ -389,15 +389,8 @@ bool writeNumber(Workbook& book, CellRef cell, double value) {
 }
 
 MaybeError finishWorkbook(Workbook& book) {
-    if (book.rowOpen)
-        book.sheet.append("</row>");
-    book.sheet.append(sheetEnd);
-    const DeflateTotals sheet = book.sheetDeflate->finish(std::move(book.sheet));
-    book.sheetDeflate.reset();
+    keepFirst(book.failure, endSheet(book));
     MaybeError failure = std::move(book.failure);
-    keepFirst(failure, sheet.failure);
-    if (!failure)
-        failure = endStreamedEntry(book.zip, sheet);
     if (!failure)
         failure = writeSharedStrings(book);
     if (!failure)
