@@ -9,6 +9,7 @@
 #include "common/stop.hpp"
 #include "common/tables/tables.hpp"
 #include "common/time/point_in_time.hpp"
+#include "report/round2.hpp"
 
 namespace skinledger {
 
@@ -31,10 +32,6 @@ inline constexpr std::string_view unlinkedRemark =
 
 // Longer workbook names are refused before anything is created.
 inline constexpr std::size_t maxFileNameBytes = 207;
-
-// Two places after the decimal point, halves away from zero, of the value's shortest numeral.
-// The value must be finite; zero comes back as positive zero.
-double round2(double value);
 
 // "<nickname> YYYY-MM-DD HH-MM-SS.xlsx", with the characters Windows forbids in file names
 // replaced in the nickname, so the workbook always lands in the working directory.

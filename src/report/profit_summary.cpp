@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "report/profit_export.hpp"
+#include "report/round2.hpp"
 
 namespace skinledger {
 
