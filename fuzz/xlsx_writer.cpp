@@ -1,7 +1,9 @@
-// The workbook writer: cells taken from the input are written, the package is zipped and read back
-// as a spreadsheet program reads it. It must unzip, every XML part must be well-formed, and every
-// cell must hold what was written: a text under the _xHHHH_ rule, a number as the shortest plain
-// numeral of the same double.
+// The workbook writer: cells taken from the input are written, on one sheet or, now and then, on a
+// second one too, with styles, column widths, frozen rows and a column chart, and the package is
+// zipped and read back as a spreadsheet program reads it. It must unzip, every XML part must be
+// well-formed, every relationship must lead to a part, and every cell must hold what was written:
+// a text under the _xHHHH_ rule, a number as the shortest plain numeral of the same double, the
+// style it was given.
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -9,11 +11,14 @@
 #include <cstdlib>
 #include <fuzzer/FuzzedDataProvider.h>
 #include <memory>
+#include <optional>
 #include <set>
 #include <simdjson.h>
 #include <string>
 #include <vector>
 
+#include "report/column_chart.hpp"
+#include "report/summary_styles.hpp"
 #include "report/xlsx_writer.hpp"
 #include "support/package_reader.hpp"
 
@@ -26,7 +31,20 @@ struct Written {
     bool isText = false;
     std::string text;
     double number = 0;
+    std::uint32_t style = 0;
 };
+
+// What a sheet was given, and the cells it took.
+struct WrittenSheet {
+    SheetRange range;
+    SheetLayout layout;
+    std::vector<Written> cells;
+    std::optional<std::string> chartFormula; // the chart's value formula, when it has one
+};
+
+// The second sheet's name, with the characters that its formulas and attributes must escape.
+const std::string secondSheet = "汇总 & 'x'";
+const std::string secondSheetInFormula = "'汇总 &amp; ''x'''";
 
 void check(bool holds, const char* what) {
     if (holds)
@@ -149,18 +167,6 @@ void checkText(const SheetCell& cell, const SharedStringTable& strings, const st
         check(item.preserved, "blanks at either end are preserved");
 }
 
-void checkStrings(const SharedStringTable& strings, const std::vector<Written>& written) {
-    std::size_t textCells = 0;
-    for (const Written& w : written)
-        textCells += w.isText;
-    check(strings.count == std::to_string(textCells), "count is the number of text cells");
-    check(strings.uniqueCount == std::to_string(strings.items.size()), "uniqueCount");
-    std::set<std::string> distinct;
-    for (const SharedStringItem& item : strings.items)
-        distinct.insert(item.text);
-    check(distinct.size() == strings.items.size(), "each text is held once");
-}
-
 const std::string& partOf(const std::vector<PackageEntry>& entries, const std::string& name) {
     for (const PackageEntry& entry : entries)
         if (entry.name == name)
@@ -176,70 +182,195 @@ std::string dimensionOf(const SheetRange& range) {
     return single ? first : first + ":" + cellName(range.last);
 }
 
-void checkPackage(const std::string& archive, const std::vector<Written>& written,
-                  const SheetRange& range) {
+void checkStrings(const SharedStringTable& strings, const std::vector<WrittenSheet>& sheets) {
+    std::size_t textCells = 0;
+    for (const WrittenSheet& sheet : sheets)
+        for (const Written& w : sheet.cells)
+            textCells += w.isText;
+    check(strings.count == std::to_string(textCells), "count is the number of text cells");
+    check(strings.uniqueCount == std::to_string(strings.items.size()), "uniqueCount");
+    std::set<std::string> distinct;
+    for (const SharedStringItem& item : strings.items)
+        distinct.insert(item.text);
+    check(distinct.size() == strings.items.size(), "each text is held once");
+}
+
+void checkCells(const std::string& sheet, const SharedStringTable& strings,
+                const WrittenSheet& written) {
+    const std::vector<SheetCell> cells = readSheetCells(sheet);
+    check(cells.size() == written.cells.size(), "every cell written is present");
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const Written& w = written.cells[i];
+        check(cells[i].ref == cellName(w.cell), "cells in the order written");
+        check(cells[i].row == std::to_string(w.cell.row + 1), "the cell's row");
+        check(cells[i].style == (w.style == 0 ? "" : std::to_string(w.style)), "the cell's style");
+        if (w.isText)
+            checkText(cells[i], strings, w.text);
+        else
+            checkNumber(cells[i], w.number);
+    }
+}
+
+bool holds(const std::string& part, const std::string& text) {
+    return part.find(text) != std::string::npos;
+}
+
+void checkSheet(const std::vector<PackageEntry>& entries, const SharedStringTable& strings,
+                const WrittenSheet& written, std::size_t index) {
+    const std::string& sheet =
+        partOf(entries, "xl/worksheets/sheet" + std::to_string(index + 1) + ".xml");
+    check(holds(sheet, "<dimension ref=\"" + dimensionOf(written.range) + "\"/>"),
+          "the dimension is the declared range");
+    check(holds(sheet, "tabSelected") == (index == 0), "the first sheet is the selected one");
+    check(holds(sheet, "<cols>") == !written.layout.columnWidths.empty(),
+          "columns have widths when given");
+    check(holds(sheet, "state=\"frozen\"") == (written.layout.frozenRows > 0),
+          "rows are frozen when asked");
+    check(holds(sheet, "fitToWidth") == written.layout.printOnePageWide, "the print settings");
+    check(holds(sheet, "<drawing ") == written.chartFormula.has_value(),
+          "a sheet with a chart draws it");
+    if (written.chartFormula)
+        check(holds(partOf(entries, "xl/charts/chart1.xml"), *written.chartFormula),
+              "the chart draws the cells it was given");
+    checkCells(sheet, strings, written);
+}
+
+// "xl/drawings/../charts/chart1.xml" as "xl/charts/chart1.xml".
+std::string withoutUps(std::string path) {
+    for (std::size_t up; (up = path.find("/../")) != std::string::npos;) {
+        const std::size_t parent = path.rfind('/', up - 1);
+        path.erase(parent == std::string::npos ? 0 : parent + 1,
+                   up + 4 - (parent == std::string::npos ? 0 : parent + 1));
+    }
+    return path;
+}
+
+// Each relationship of each part leads to a part of the package.
+void checkRelationships(const std::vector<PackageEntry>& entries) {
+    for (const PackageEntry& entry : entries) {
+        if (!entry.name.ends_with(".rels"))
+            continue;
+        const std::string folder = entry.name.substr(0, entry.name.find("_rels/"));
+        for (const std::string& target : relationshipTargets(entry.bytes))
+            partOf(entries, withoutUps(folder + target));
+    }
+}
+
+void checkPackage(const std::string& archive, const std::vector<WrittenSheet>& sheets) {
     const auto entries = unzipPackage(archive);
     check(entries.has_value(), "the package unzips");
     for (const PackageEntry& entry : *entries)
         if (entry.name.ends_with(".xml") || entry.name.ends_with(".rels"))
             check(xmlFault(entry.bytes).empty(), "every XML part is well-formed");
+    checkRelationships(*entries);
     const SharedStringTable strings = readSharedStrings(partOf(*entries, "xl/sharedStrings.xml"));
-    const std::string& sheet = partOf(*entries, "xl/worksheets/sheet1.xml");
-    check(sheet.find("<dimension ref=\"" + dimensionOf(range) + "\"/>") != std::string::npos,
-          "the dimension is the declared range");
-    const std::vector<SheetCell> cells = readSheetCells(sheet);
-    checkStrings(strings, written);
-    check(cells.size() == written.size(), "every cell written is present");
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        check(cells[i].ref == cellName(written[i].cell), "cells in the order written");
-        check(cells[i].row == std::to_string(written[i].cell.row + 1), "the cell's row");
-        if (written[i].isText)
-            checkText(cells[i], strings, written[i].text);
-        else
-            checkNumber(cells[i], written[i].number);
+    checkStrings(strings, sheets);
+    for (std::size_t index = 0; index < sheets.size(); ++index)
+        checkSheet(*entries, strings, sheets[index], index);
+}
+
+// A few widths and frozen rows now and then.
+SheetLayout layoutOf(FuzzedDataProvider& input) {
+    SheetLayout layout;
+    if (input.ConsumeBool())
+        for (int n = input.ConsumeIntegralInRange(0, 4); n > 0; --n)
+            layout.columnWidths.push_back(input.ConsumeFloatingPointInRange(0.0, 255.0));
+    layout.frozenRows = input.ConsumeIntegralInRange<std::uint32_t>(0, 3);
+    layout.printOnePageWide = input.ConsumeBool();
+    return layout;
+}
+
+// Cells from the input until it ends, the sheet holds enough or, where there is another sheet,
+// the input moves on to it; styles only where the workbook has the summary's.
+void writeCells(FuzzedDataProvider& input, Workbook& book, WrittenSheet& sheet, bool styled) {
+    CellRef next = sheet.range.first;
+    while (input.remaining_bytes() > 0 && sheet.cells.size() < 1000) {
+        if (styled && input.ConsumeIntegralInRange(0, 63) == 0)
+            return;
+        Written cell;
+        cell.cell = nextCell(input, next);
+        cell.isText = input.ConsumeBool();
+        if (styled)
+            cell.style = input.ConsumeIntegralInRange<std::uint32_t>(
+                0, styleIndex(SummaryStyle::totalPercent));
+        bool wrote = false;
+        if (cell.isText) {
+            cell.text = cellText(input);
+            wrote = writeText(book, cell.cell, cell.text, cell.style);
+        } else {
+            cell.number = std::bit_cast<double>(input.ConsumeIntegral<std::uint64_t>());
+            if (!std::isfinite(cell.number))
+                continue;
+            wrote = writeNumber(book, cell.cell, cell.number, cell.style);
+        }
+        check(wrote == accepted(cell.cell, next, sheet.range),
+              "a cell is refused exactly when out of order or outside the range");
+        if (!wrote)
+            continue;
+        next = {cell.cell.row, cell.cell.column + 1};
+        sheet.cells.push_back(std::move(cell));
     }
+}
+
+// A chart over some cells of the second sheet, with texts and numbers from the input.
+void addChart(FuzzedDataProvider& input, Workbook& book, WrittenSheet& sheet) {
+    ColumnChart chart{.title = input.ConsumeRandomLengthString(40),
+                      .sheetName = secondSheet,
+                      .seriesName = input.ConsumeRandomLengthString(20),
+                      .categoryColumn = input.ConsumeIntegralInRange<std::uint32_t>(0, 20),
+                      .valueColumn = input.ConsumeIntegralInRange<std::uint32_t>(0, 20),
+                      .firstRow = input.ConsumeIntegralInRange<std::uint32_t>(0, 50),
+                      .valueFormat = input.ConsumeRandomLengthString(12)};
+    chart.lastRow = chart.firstRow + input.ConsumeIntegralInRange<std::uint32_t>(0, 20);
+    for (std::uint32_t row = chart.firstRow; row <= chart.lastRow; ++row) {
+        chart.categories.push_back(input.ConsumeRandomLengthString(12));
+        const double value = std::bit_cast<double>(input.ConsumeIntegral<std::uint64_t>());
+        chart.values.push_back(std::isfinite(value) ? value : 0);
+    }
+    sheet.chartFormula = secondSheetInFormula + "!$" + columnName(chart.valueColumn) + "$" +
+                         std::to_string(chart.firstRow + 1) + ":$" + columnName(chart.valueColumn) +
+                         "$" + std::to_string(chart.lastRow + 1);
+    setChart(book, {{chart.firstRow, 0}, {chart.lastRow, chart.valueColumn}},
+             columnChartXml(chart));
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);
-    const SheetRange range = declaredRange(input);
+    const bool summary = input.ConsumeIntegralInRange(0, 3) == 0;
+    const bool chart = summary && input.ConsumeBool();
+    std::vector<WrittenSheet> sheets(summary ? 2 : 1);
+    sheets[0].range = declaredRange(input);
+    if (summary)
+        sheets[0].layout = layoutOf(input);
     // Small chunks, so that the workers take even short sheets in many pieces.
     const WorkbookOptions options{.level = input.ConsumeIntegralInRange(1, 9),
                                   .threads = input.ConsumeIntegralInRange(1u, 3u),
                                   .chunk = input.ConsumeIntegralInRange<std::size_t>(1, 4096)};
+    WorkbookShape shape;
+    if (summary) {
+        shape.sheets.push_back({.name = secondSheet, .chart = chart});
+        shape.styles = summaryStylesXml();
+    }
     auto archive = std::make_shared<std::string>();
     Workbook book = newWorkbook(
         [archive](std::string_view bytes) {
             archive->append(bytes);
             return MaybeError();
         },
-        range, options);
-    std::vector<Written> written;
-    CellRef next = range.first;
-    while (input.remaining_bytes() > 0 && written.size() < 1000) {
-        Written cell;
-        cell.cell = nextCell(input, next);
-        cell.isText = input.ConsumeBool();
-        bool wrote = false;
-        if (cell.isText) {
-            cell.text = cellText(input);
-            wrote = writeText(book, cell.cell, cell.text);
-        } else {
-            cell.number = std::bit_cast<double>(input.ConsumeIntegral<std::uint64_t>());
-            if (!std::isfinite(cell.number))
-                continue;
-            wrote = writeNumber(book, cell.cell, cell.number);
-        }
-        check(wrote == accepted(cell.cell, next, range),
-              "a cell is refused exactly when out of order or outside the range");
-        if (!wrote)
-            continue;
-        next = {cell.cell.row, cell.cell.column + 1};
-        written.push_back(std::move(cell));
+        sheets[0].range, options, shape, sheets[0].layout);
+    writeCells(input, book, sheets[0], summary);
+    if (summary) {
+        sheets[1].range = declaredRange(input);
+        sheets[1].layout = layoutOf(input);
+        check(startNextSheet(book, sheets[1].range, sheets[1].layout), "the second sheet starts");
+        writeCells(input, book, sheets[1], true);
+        if (chart)
+            addChart(input, book, sheets[1]);
     }
+    check(!startNextSheet(book, {{0, 0}, {0, 0}}), "no sheet beyond the declared ones");
     check(!finishWorkbook(book), "the workbook is finished");
-    checkPackage(*archive, written, range);
+    checkPackage(*archive, sheets);
     return 0;
 }

@@ -238,9 +238,19 @@ std::vector<SheetCell> readSheetCells(std::string_view xml) {
         for (xmlNode* cell = row->children; cell; cell = cell->next)
             if (named(cell, "c"))
                 cells.push_back({attribute(row, "r"), attribute(cell, "r"), attribute(cell, "t"),
-                                 content(child(cell, "v"))});
+                                 content(child(cell, "v")), attribute(cell, "s")});
     }
     return cells;
+}
+
+std::vector<std::string> relationshipTargets(std::string_view xml) {
+    std::vector<std::string> targets;
+    Document document = parsed(xml);
+    xmlNode* root = document ? xmlDocGetRootElement(document.get()) : nullptr;
+    for (xmlNode* rel = root ? root->children : nullptr; rel; rel = rel->next)
+        if (named(rel, "Relationship"))
+            targets.push_back(attribute(rel, "Target"));
+    return targets;
 }
 
 } // namespace skinledger

@@ -41,7 +41,11 @@ struct SheetCell {
     std::string ref;   // the cell's r attribute
     std::string type;  // the t attribute, empty when absent
     std::string value; // the <v> text
+    std::string style; // the s attribute, empty when absent
 };
 std::vector<SheetCell> readSheetCells(std::string_view xml);
+
+// The targets of a relationships part, as written.
+std::vector<std::string> relationshipTargets(std::string_view xml);
 
 } // namespace skinledger

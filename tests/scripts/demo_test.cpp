@@ -1,5 +1,6 @@
 // scripts/demo as a user runs it: twice in a row, from a directory of its own, each run leaving the
-// sample workbook in a fresh folder that it names, and nothing behind in the caller's directory.
+// sample workbook in a fresh folder that it names, and nothing behind in the caller's directory;
+// and its workbook as LibreOffice prints it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -100,6 +101,41 @@ TEST(Demo, TwiceInARowFromAnotherDirectoryLeavesTheSampleWorkbook) {
     for (const auto& entry : std::filesystem::directory_iterator(temporary.path))
         left.insert(entry.path().string());
     EXPECT_EQ(left, folders);
+    std::filesystem::remove(std::filesystem::path(SKINLEDGER_TESTABLE_EXE).parent_path() /
+                            "skinledger_testable.log");
+}
+
+// The demo's workbook printed to PDF by LibreOffice, a spreadsheet program of its own, and the
+// PDF's text: the summary's totals as their formats show them, and the chart's title. About two
+// seconds; LibreOffice gets a home and profile of its own, so that runs side by side never share
+// one.
+TEST(Demo, LibreOfficePrintsTheSummaryWithItsChart) {
+    TempDir caller;
+    TempDir temporary;
+    const DemoRun demo = runDemo(caller, temporary);
+    ASSERT_EQ(demo.child.exitCode, 0) << demo.child.out << demo.child.err;
+    TempDir office;
+    ChildOptions convert;
+    convert.args = {"-env:UserInstallation=file://" + office.path + "/profile",
+                    "--headless",
+                    "--convert-to",
+                    "pdf",
+                    "--outdir",
+                    office.path,
+                    demo.folder + "/" + demo.workbook};
+    convert.env = {{"HOME", office.path}};
+    const ChildResult converted = runChild("/usr/bin/soffice", convert);
+    ASSERT_EQ(converted.exitCode, 0) << converted.out << converted.err;
+    const std::string pdf = office.file(demo.workbook.substr(0, demo.workbook.size() - 5) + ".pdf");
+    ChildOptions text;
+    text.args = {"-layout", pdf, "-"};
+    const ChildResult read = runChild("/usr/bin/pdftotext", text);
+    ASSERT_EQ(read.exitCode, 0) << read.err;
+    // Six sales, four linked; the four linked rows' cost and profit added up, and their rate.
+    for (const char* shown : {"每月纯利润", "全部销售", "751.90", "553.96", "3.00", "0.54%",
+                              "2024-03", "其中未匹配(成本未知)", "174.90", "利润最高的10笔",
+                              "AK-47 | 红线 (久经沙场)", "亏损最多的10笔", "-23.11"})
+        EXPECT_NE(read.out.find(shown), std::string::npos) << shown << "\n" << read.out;
     std::filesystem::remove(std::filesystem::path(SKINLEDGER_TESTABLE_EXE).parent_path() /
                             "skinledger_testable.log");
 }
