@@ -12,7 +12,9 @@ std::string sheetViewsXml(const SheetLayout& layout, bool selected) {
     xml += "workbookViewId=\"0\"";
     if (layout.frozenRows == 0)
         return xml + "/></sheetViews>";
-    const std::string topLeft = "A" + std::to_string(layout.frozenRows + 1);
+    // Appended rather than "A" + text: GCC 12 warns of an overlap there that cannot happen.
+    std::string topLeft = "A";
+    topLeft += std::to_string(layout.frozenRows + 1);
     xml += "><pane ySplit=\"" + std::to_string(layout.frozenRows) + "\" topLeftCell=\"" + topLeft +
            "\" activePane=\"bottomLeft\" state=\"frozen\"/><selection pane=\"bottomLeft\" "
            "activeCell=\"" +
