@@ -200,7 +200,7 @@ OrError<Response> exchange(HttpClient& client, const std::string& firstUrl,
         for (const auto& setCookie : hop.setCookies)
             putSetCookie(client.jar, url, setCookie, now);
         if (!isRedirect(hop))
-            return Response{.body = std::move(hop.body)};
+            return Response{.body = std::move(hop.body), .status = static_cast<int>(hop.status)};
         if (request == maxRequestsPerExchange)
             return failure(url, "stopped after 10 requests, the last answer a redirect");
         url = hop.redirectUrl;

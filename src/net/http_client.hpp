@@ -44,14 +44,15 @@ struct HttpClient {
 
 HttpClient makeClient(const ClientSettings& settings);
 
-// What an answer brings back: its body, read whole and decoded.
+// What an answer brings back: its body, read whole and decoded, and its HTTP status.
 struct Response {
     std::string body;
+    int status = 0; // of the final answer, after any redirects
 };
 
-// Response headers never reach the caller: any answer is a success. A failed exchange (no
-// connection, TLS, the proxy, the time or redirect limit, a body cut or too large) says
-// "GET <address>" of the request that failed.
+// Any answer is a success, whatever its status; response headers never reach the caller. A failed
+// exchange (no connection, TLS, the proxy, the time or redirect limit, a body cut or too large)
+// says "GET <address>" of the request that failed.
 OrError<Response> get(HttpClient& client, const std::string& url,
                       const HeaderSet* headers = nullptr,
                       std::optional<int> retries = std::nullopt);

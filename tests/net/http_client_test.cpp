@@ -205,6 +205,23 @@ TEST_F(HttpClientTest, ErrorStatusesAreAnswersNotFailures) {
     }
 }
 
+// The status of the answer that ended the exchange, after any redirects.
+TEST_F(HttpClientTest, TheAnswerCarriesItsFinalStatus) {
+    struct Case {
+        const char* path;
+        int status;
+    };
+    const Case cases[] = {
+        {"/plain", 200},        {"/server-error", 500}, {"/not-found", 404},
+        {"/rate-limited", 429}, {"/login", 200},
+    };
+    for (const Case& c : cases) {
+        const OrError<Response> answer = get(client, buff(c.path));
+        ASSERT_FALSE(errorOf(answer)) << c.path;
+        EXPECT_EQ(std::get<Response>(answer).status, c.status) << c.path;
+    }
+}
+
 TEST_F(HttpClientTest, FailuresGiveAnEmptyBodyAndNameTheAddress) {
     struct Case {
         std::string url;
