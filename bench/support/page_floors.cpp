@@ -82,10 +82,24 @@ std::size_t purchasePageFloor(od::parser& parser, const simdjson::padded_string&
     bool success = false;
     sum += root["success"].get_bool().get(success) ? 0 : success;
     sum += integerOf(root["total_count"]);
+    od::array events;
+    if (root["events"].get_array().get(events))
+        return sum;
+    for (auto element : events) {
+        od::object event;
+        if (element.get_object().get(event))
+            return sum;
+        sum += lengthOf(event["listingid"]) + lengthOf(event["purchaseid"]);
+        sum += integerOf(event["event_type"]) + integerOf(event["time_event"]);
+    }
     od::object purchases;
     if (root["purchases"].get_object().get(purchases))
         return sum;
     for (auto member : purchases) {
+        std::string_view name;
+        if (member.unescaped_key().get(name))
+            return sum;
+        sum += name.size();
         od::object purchase;
         if (member.value().get_object().get(purchase))
             return sum;

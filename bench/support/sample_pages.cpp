@@ -105,6 +105,16 @@ std::string purchase(int item) {
            "\"received_amount\":100,\"received_currencyid\":\"2001\"}";
 }
 
+// The market event of a purchase, as the page lists it in its "events" beside "purchases".
+std::string purchaseEvent(int item) {
+    const std::string listing = std::to_string(4181000000000000000LL + item);
+    const std::string time = std::to_string(1676000000 - item * 600);
+    return "{\"listingid\":\"" + listing + "\",\"purchaseid\":\"" + listing +
+           "\",\"event_type\":4,\"time_event\":" + time +
+           ",\"time_event_fraction\":" + std::to_string(item * 7919 % 1000000000) +
+           ",\"steamid_actor\":\"76561198000000000\",\"date_event\":\"10 Feb\"}";
+}
+
 } // namespace
 
 std::int64_t sampleTradeTime(int trade) {
@@ -146,14 +156,18 @@ std::string sampleTradePage(int firstTrade, int trades, bool more) {
 }
 
 std::string samplePurchasePage(int firstPurchase, int purchases, int totalCount) {
-    std::string list;
+    std::string list, events;
     for (int item = firstPurchase; item < firstPurchase + purchases; ++item) {
-        if (item != firstPurchase)
+        if (item != firstPurchase) {
             list += ',';
+            events += ',';
+        }
         list += purchase(item);
+        events += purchaseEvent(item);
     }
     return "{\"success\":true,\"pagesize\":100,\"total_count\":" + std::to_string(totalCount) +
-           ",\"start\":" + std::to_string(firstPurchase) + ",\"purchases\":{" + list + "}}";
+           ",\"start\":" + std::to_string(firstPurchase) + ",\"events\":[" + events +
+           "],\"purchases\":{" + list + "}}";
 }
 
 } // namespace skinledger

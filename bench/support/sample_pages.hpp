@@ -16,7 +16,8 @@ std::string sampleTradePage(int firstTrade, int trades, bool more);
 // The cursor that the page ending with the given trade hands to the next request.
 std::int64_t sampleTradeTime(int trade);
 std::string sampleTradeID(int trade);
-// A purchase history page of the given purchases from purchase firstPurchase on.
+// A purchase history page of the given purchases from purchase firstPurchase on, each with its
+// market event.
 std::string samplePurchasePage(int firstPurchase, int purchases, int totalCount);
 
 } // namespace skinledger
