@@ -58,16 +58,26 @@ GivenAsset givenAsset(JsonField asset, TradePage& page) {
             texts.substr(newID.size() + earlierID.size())};
 }
 
-void readTrade(JsonField trade, TradePage& page) {
-    TradeCursor cursor;
-    readMembers(trade, {{"tradeid", [&](JsonField v) { cursor.tradeID = textForm(v); }},
-                        {"time_init", [&](JsonField v) { cursor.time = asInteger(v); }},
-                        {"assets_given", [&](JsonField assets) {
-                             walkArray(assets, [&](JsonField asset) {
-                                 page.givenAssets.push_back(givenAsset(asset, page));
-                             });
-                         }}});
-    page.lastTrade = std::move(cursor);
+// The text form of a trade id, kept by the page; a string, as Steam writes its ids, is kept as it
+// is read rather than copied twice.
+std::string_view keptTextForm(JsonField value, TradePage& page) {
+    if (kindOf(value) == JsonValue::Kind::string)
+        return kept(page, {stringView(value)});
+    return kept(page, {textForm(value)});
+}
+
+void readTrade(JsonField tradeValue, TradePage& page) {
+    Trade trade{.firstAsset = static_cast<std::uint32_t>(page.givenAssets.size())};
+    readMembers(tradeValue,
+                {{"tradeid", [&](JsonField v) { trade.tradeID = keptTextForm(v, page); }},
+                 {"time_init", [&](JsonField v) { trade.timeInit = asInteger(v); }},
+                 {"assets_given", [&](JsonField assets) {
+                      walkArray(assets, [&](JsonField asset) {
+                          page.givenAssets.push_back(givenAsset(asset, page));
+                      });
+                  }}});
+    trade.assetCount = static_cast<std::uint32_t>(page.givenAssets.size() - trade.firstAsset);
+    page.trades.push_back(trade);
 }
 
 ClassName className(JsonField description, TradePage& page) {
@@ -110,14 +120,24 @@ TradeReading tradeReadingOf(JsonField root) {
     return answer;
 }
 
-// Steam's time stamps go through the same lenient reader as every other time; a stamp it cannot
-// read (0, a missing one) lies before any start.
-bool beforeStart(std::int64_t cursorTime, const PointInTime& steamStart, PointInTime& cursorPoint) {
+// The cursor's point in time, or nothing when it lies before steamStart. Steam's time stamps go
+// through the same lenient reader as every other time; a stamp it cannot read (0, a missing one)
+// lies before any start.
+std::optional<PointInTime> pointNotBeforeStart(std::int64_t cursorTime,
+                                               const PointInTime& steamStart) {
     std::optional<PointInTime> point = parseLocalTimeDigits(cursorTime);
-    if (!point)
-        return true;
-    cursorPoint = *point;
-    return cursorPoint < steamStart;
+    if (!point || *point < steamStart)
+        return std::nullopt;
+    return point;
+}
+
+// Whether one time stamp lies later than another as points in time: a stamp is read by its digit
+// count like every other, so 13 digits are milliseconds, not a later second. One that cannot be
+// read lies later than nothing.
+bool laterThan(std::int64_t time, std::int64_t than) {
+    const std::optional<PointInTime> point = parseLocalTimeDigits(time);
+    const std::optional<PointInTime> other = parseLocalTimeDigits(than);
+    return point && other && *point > *other;
 }
 
 // A page that paging can take, and what it means for paging.
@@ -132,13 +152,21 @@ Stop emptyAnswerStop(std::string_view body) {
                             "listing no trade and not saying the history ended", body);
 }
 
+std::string describe(const TradeCursor& cursor) {
+    return "(time " + std::to_string(cursor.time) + ", id " + cursor.tradeID + ")";
+}
+
 Stop cursorAheadStop(const TradeCursor& next, const TradeCursor& sent, std::string_view body) {
-    return unreadableAnswer(errorEvent,
-                            "steam返回的交易历史翻页异常(下一页的交易时间晚于上一页)，请稍后重试",
-                            "whose last trade (time " + std::to_string(next.time) + ", id " +
-                                next.tradeID + ") is later than the cursor sent (time " +
-                                std::to_string(sent.time) + ", id " + sent.tradeID + ")",
-                            body);
+    return unreadableAnswer(
+        errorEvent, "steam返回的交易历史翻页异常(下一页的交易时间晚于上一页)，请稍后重试",
+        "whose last trade " + describe(next) + " is later than the cursor sent " + describe(sent),
+        body);
+}
+
+Stop cursorStuckStop(const TradeCursor& sent, std::string_view body) {
+    return unreadableAnswer(
+        errorEvent, "steam返回的交易历史翻页异常(返回的还是上一页)，请稍后重试",
+        "whose last trade is the cursor sent " + describe(sent) + " while more follow", body);
 }
 
 // The page at the cursor. An empty answer is asked for again as a failed exchange is; an answer
@@ -158,7 +186,9 @@ OrStop<TradeAnswer> askTradePage(HttpClient& client, const std::string& url, std
         TradePage& page = std::get<TradePage>(read);
         const TradeStep step = tradeStep(page, sent);
         if (step == TradeStep::cursorAhead)
-            return cursorAheadStop(*page.lastTrade, sent, response.body);
+            return cursorAheadStop(*lastTradeOf(page), sent, response.body);
+        if (step == TradeStep::cursorStuck)
+            return cursorStuckStop(sent, response.body);
         if (step != TradeStep::emptyAnswer)
             return TradeAnswer{std::move(page), step};
         if (attempt == retries)
@@ -200,9 +230,20 @@ OrStop<TradePage> readTradePage(std::string_view body) {
 }
 
 bool TradePage::operator==(const TradePage& other) const {
-    return std::tie(totalTrades, more, moreGiven, lastTrade, givenAssets, classNames) ==
-           std::tie(other.totalTrades, other.more, other.moreGiven, other.lastTrade,
-                    other.givenAssets, other.classNames);
+    return std::tie(totalTrades, more, moreGiven, trades, givenAssets, classNames) ==
+           std::tie(other.totalTrades, other.more, other.moreGiven, other.trades, other.givenAssets,
+                    other.classNames);
+}
+
+std::span<const GivenAsset> givenIn(const TradePage& page, const Trade& trade) {
+    return std::span(page.givenAssets).subspan(trade.firstAsset, trade.assetCount);
+}
+
+std::optional<TradeCursor> lastTradeOf(const TradePage& page) {
+    if (page.trades.empty())
+        return std::nullopt;
+    const Trade& last = page.trades.back();
+    return TradeCursor{.time = last.timeInit, .tradeID = std::string(last.tradeID)};
 }
 
 void recordTradePage(const TradePage& page, Tables& tables) {
@@ -223,27 +264,28 @@ void recordTradePage(const TradePage& page, Tables& tables) {
 }
 
 TradeStep tradeStep(const TradePage& page, const TradeCursor& sent) {
-    if (!page.lastTrade)
+    const std::optional<TradeCursor> last = lastTradeOf(page);
+    if (!last)
         return page.moreGiven && !page.more ? TradeStep::historyEnds : TradeStep::emptyAnswer;
-    if (page.lastTrade->time > sent.time)
+    if (laterThan(last->time, sent.time))
         return TradeStep::cursorAhead;
-    // A last trade that is the cursor just sent would be asked for again without end.
-    if (!page.more || *page.lastTrade == sent)
+    if (!page.more)
         return TradeStep::historyEnds;
-    return TradeStep::readOn;
+    return *last == sent ? TradeStep::cursorStuck : TradeStep::readOn;
 }
 
 MaybeStop tradeHistory(HttpClient& steamClient, const Settings& settings,
                        const Endpoints& endpoints, const std::string& apiKey, Tables& tables) {
-    TradeCursor cursor{platform::now().seconds, "0"};
+    TradeCursor cursor{.time = platform::now().seconds, .tradeID = "0"};
     for (int pageNumber = 1;; ++pageNumber) {
-        PointInTime cursorPoint;
-        if (beforeStart(cursor.time, settings.steamStart, cursorPoint))
+        const std::optional<PointInTime> cursorPoint =
+            pointNotBeforeStart(cursor.time, settings.steamStart);
+        if (!cursorPoint)
             return std::nullopt;
         if (pageNumber > 1)
             pauseBetweenPages(settings.interval);
         printLine(formatText("开始获取steam 第%d页交易历史数据 交易时间是在%s之前", pageNumber,
-                             formatDateTime(cursorPoint, ':').c_str()));
+                             formatDateTime(*cursorPoint, ':').c_str()));
         OrStop<TradeAnswer> answer =
             askTradePage(steamClient, tradeHistoryUrl(endpoints, cursor, apiKey), apiKey, cursor);
         if (const Stop* stop = stopOf(answer))
@@ -257,7 +299,7 @@ MaybeStop tradeHistory(HttpClient& steamClient, const Settings& settings,
                  "steam api");
         if (step == TradeStep::historyEnds)
             return std::nullopt;
-        cursor = *page.lastTrade;
+        cursor = *lastTradeOf(page);
     }
 }
 

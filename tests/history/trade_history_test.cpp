@@ -9,6 +9,7 @@
 #include "support/captured_stdout.hpp"
 #include "support/child_process.hpp"
 #include "support/fake_sites.hpp"
+#include "support/scoped_time_zone.hpp"
 
 namespace skinledger {
 
@@ -36,9 +37,10 @@ TEST(ReadTradePage, RecordsGivenAssetsAndDescriptions) {
 
     EXPECT_EQ(page.totalTrades, 120);
     EXPECT_TRUE(page.more);
-    ASSERT_TRUE(page.lastTrade.has_value());
-    EXPECT_EQ(page.lastTrade->time, 1676900000) << "the last trade of the page is the cursor";
-    EXPECT_EQ(page.lastTrade->tradeID, "5820347862359877520") << "a number beyond 2^53, unrounded";
+    const std::optional<TradeCursor> lastTrade = lastTradeOf(page);
+    ASSERT_TRUE(lastTrade.has_value());
+    EXPECT_EQ(lastTrade->time, 1676900000) << "the last trade of the page is the cursor";
+    EXPECT_EQ(lastTrade->tradeID, "5820347862359877520") << "a number beyond 2^53, unrounded";
 
     const Entry entries[] = {
         {&Tables::tradedAssets, "29100000001", "29000000001"},
@@ -64,6 +66,56 @@ TEST(ReadTradePage, RecordsGivenAssetsAndDescriptions) {
     EXPECT_EQ(tables.classNames.size(), 5u);
     EXPECT_TRUE(tables.buffItems.empty());
     EXPECT_TRUE(tables.purchasePrices.empty());
+}
+
+// Each trade with its id, its time and the assets it gave, whatever order its members come in.
+TEST(ReadTradePage, KeepsEachTradeWithTheAssetsItGave) {
+    struct Given {
+        const char* newID;
+        const char* earlierID;
+        const char* classKey;
+    };
+    struct Kept {
+        const char* tradeID;
+        std::int64_t timeInit;
+        std::vector<Given> given;
+    };
+    struct Case {
+        std::string body;
+        std::vector<Kept> trades;
+    };
+    const Case cases[] = {
+        {fixture("trade_page.json"),
+         {{"3785462915330192001",
+           1677000000,
+           {{"29100000001", "29000000001", "310776560:302028390"},
+            {"29100000002", "29000000002", "4141779340:188530139"}}},
+          {"5820347862359877520",
+           1676900000,
+           {{"29200000002", "29100000002", "4141779340:0"}, {"", "", ":"}}}}},
+        // The assets before the id, a trade that gave nothing, an id written as a number.
+        {R"({"response":{"trades":[)"
+         R"({"assets_given":[{"assetid":"1","new_assetid":"2","classid":"3"}],"tradeid":"7",)"
+         R"("time_init":1600000000},{"tradeid":8,"assets_received":[{"assetid":"9"}]},)"
+         R"({"time_init":20230220,"assets_given":{"assetid":"4","instanceid":"5"}}]}})",
+         {{"7", 1600000000, {{"2", "1", "3:"}}}, {"8", 0, {}}, {"", 20230220, {{"", "4", ":5"}}}}},
+    };
+    for (const Case& c : cases) {
+        const OrStop<TradePage> read = readTradePage(c.body);
+        ASSERT_FALSE(stopOf(read)) << c.body;
+        const TradePage& page = std::get<TradePage>(read);
+        ASSERT_EQ(page.trades.size(), c.trades.size()) << c.body;
+        for (std::size_t t = 0; t < c.trades.size(); ++t) {
+            const Trade& trade = page.trades[t];
+            EXPECT_EQ(trade.tradeID, c.trades[t].tradeID) << t;
+            EXPECT_EQ(trade.timeInit, c.trades[t].timeInit) << t;
+            std::vector<GivenAsset> expected;
+            for (const Given& given : c.trades[t].given)
+                expected.push_back({given.newID, given.earlierID, given.classKey});
+            const std::span<const GivenAsset> got = givenIn(page, trade);
+            EXPECT_EQ(std::vector<GivenAsset>(got.begin(), got.end()), expected) << t;
+        }
+    }
 }
 
 TEST(RecordTradePage, AnEmptyIdIsNeverAKey) {
@@ -109,11 +161,11 @@ TEST(ReadTradePage, PagesWithoutTheExpectedValues) {
         // Ids and times given as strings; a trade without time_init leaves the cursor at 0.
         {"{\"response\":{\"more\":\"true\",\"total_trades\":\"7\",\"trades\":["
          "{\"tradeid\":\"11\",\"time_init\":\"1677000000\"},{\"tradeid\":\"12\"}]}}",
-         7, true, TradeCursor{0, "12"}, 0},
+         7, true, TradeCursor{.time = 0, .tradeID = "12"}, 0},
         // A single trade object instead of an array is walked as one trade.
         {"{\"response\":{\"more\":false,\"trades\":{\"tradeid\":13,\"time_init\":5,"
          "\"assets_given\":{\"assetid\":\"1\",\"new_assetid\":\"2\"}}}}",
-         0, false, TradeCursor{5, "13"}, 1},
+         0, false, TradeCursor{.time = 5, .tradeID = "13"}, 1},
     };
     for (const Case& c : cases) {
         const OrStop<TradePage> read = readTradePage(c.body);
@@ -123,7 +175,7 @@ TEST(ReadTradePage, PagesWithoutTheExpectedValues) {
         recordTradePage(page, tables);
         EXPECT_EQ(page.totalTrades, c.totalTrades) << c.body;
         EXPECT_EQ(page.more, c.more) << c.body;
-        EXPECT_EQ(page.lastTrade, c.lastTrade) << c.body;
+        EXPECT_EQ(lastTradeOf(page), c.lastTrade) << c.body;
         EXPECT_EQ(tables.tradedAssets.size(), c.tradedAssets) << c.body;
     }
 }
@@ -133,8 +185,8 @@ TEST(ReadTradePage, TradeIdWrittenAsARealGivesTheCursorItsShortestDigits) {
         R"({"response":{"trades":[{"tradeid":1.291304347826087e21,"time_init":5}]}})");
     ASSERT_FALSE(stopOf(read));
     const TradePage& page = std::get<TradePage>(read);
-    ASSERT_TRUE(page.lastTrade.has_value());
-    EXPECT_EQ(page.lastTrade->tradeID, "1291304347826087000000");
+    ASSERT_TRUE(lastTradeOf(page).has_value());
+    EXPECT_EQ(lastTradeOf(page)->tradeID, "1291304347826087000000");
 }
 
 // Whether paging goes on after a page read at the cursor sent, ends, or meets a page that says
@@ -167,7 +219,11 @@ TEST(TradeStep, ReadOnEndOrTheAnswersThatContradictPaging) {
          TradeStep::readOn},
         // Without a time the cursor is 0, which the steamStart test ends on.
         {R"({"response":{"more":true,"trades":[{"tradeid":"1"}]}})", TradeStep::readOn},
+        // The cursor sent again: stuck while more follow, the end when none do.
         {R"({"response":{"more":true,"trades":[{"tradeid":"5820347862359877520",)"
+         R"("time_init":1677000000}]}})",
+         TradeStep::cursorStuck},
+        {R"({"response":{"more":false,"trades":[{"tradeid":"5820347862359877520",)"
          R"("time_init":1677000000}]}})",
          TradeStep::historyEnds},
         // A later time is asked for again, the way an alternating cursor would be, with or
@@ -185,6 +241,36 @@ TEST(TradeStep, ReadOnEndOrTheAnswersThatContradictPaging) {
         const OrStop<TradePage> read = readTradePage(c.body);
         ASSERT_FALSE(stopOf(read)) << c.body;
         EXPECT_EQ(tradeStep(std::get<TradePage>(read), sent), c.step) << c.body;
+    }
+}
+
+// Steam's stamps are read by their digit count, as every other time is: 13 digits are
+// milliseconds and 8 a date, neither of them a later second.
+TEST(TradeStep, ComparesTheTimesAsPointsInTime) {
+    ScopedTimeZone zone(zoneShanghai);
+    struct Case {
+        std::int64_t sent;
+        std::int64_t last;
+        TradeStep step;
+    };
+    const Case cases[] = {
+        {1677000000, 1676999999000, TradeStep::readOn},      // milliseconds, a second earlier
+        {1677000000, 1677000001000, TradeStep::cursorAhead}, // and a second later
+        {20230221, 1676000000, TradeStep::readOn},           // seconds, days before a date
+        {20230221, 1677000000, TradeStep::cursorAhead},      // and the evening of that day
+        {1677000000, 20230220, TradeStep::readOn},           // a date, the day before
+        {1677000000, 20230223, TradeStep::cursorAhead},      // and two days after
+        {1677000000, 5, TradeStep::readOn}, // no readable time: the start test ends paging
+    };
+    for (const Case& c : cases) {
+        const std::string body = R"({"response":{"more":true,"trades":[{"tradeid":"1",)"
+                                 R"("time_init":)" +
+                                 std::to_string(c.last) + "}]}}";
+        const OrStop<TradePage> read = readTradePage(body);
+        ASSERT_FALSE(stopOf(read)) << body;
+        EXPECT_EQ(tradeStep(std::get<TradePage>(read), TradeCursor{.time = c.sent, .tradeID = "2"}),
+                  c.step)
+            << c.sent << " then " << c.last;
     }
 }
 
@@ -341,26 +427,47 @@ struct TradePages {
     Tables tables;
 };
 
-// An answer whose last trade is the cursor just sent would be asked for again without end.
-TEST(TradeHistory, EndsWhenTheCursorWouldNotMove) {
+// An answer whose last trade is the cursor just sent would be asked for again without end while
+// more follow; taken for the end, the older trades would go unread.
+TEST(TradeHistory, ACursorThatWouldNotMoveStopsTheRunWhileMoreFollow) {
+    const std::string first = tradesPage(true, "5820347862359877520", 1677000000);
+    const Stop stuck = tradePageStop(
+        "steam返回的交易历史翻页异常(返回的还是上一页)，请稍后重试", first.size(),
+        "whose last trade is the cursor sent (time 1677000000, id 5820347862359877520) while "
+        "more follow");
+    const std::string firstOfTwo =
+        R"({"response":{"more":true,"trades":[{"tradeid":"5820347862359877600",)"
+        R"("time_init":1677000100},{"tradeid":"5820347862359877520","time_init":1677000000}]}})";
     struct Case {
         const char* name;
+        std::string firstPage;
         std::string secondPage;
+        MaybeStop stop;
         std::size_t requests;
     };
     const Case cases[] = {
-        {"the same last trade again", tradesPage(true, "5820347862359877520", 1677000000), 2},
+        {"the same last trade again", first, first, stuck, 2},
+        {"the page before once more", firstOfTwo, firstOfTwo,
+         tradePageStop("steam返回的交易历史翻页异常(返回的还是上一页)，请稍后重试",
+                       firstOfTwo.size(),
+                       "whose last trade is the cursor sent (time 1677000000, id "
+                       "5820347862359877520) while more follow"),
+         2},
+        // Without more, the same last trade is the last page.
+        {"the same last trade, the last page", first,
+         tradesPage(false, "5820347862359877520", 1677000000), std::nullopt, 2},
         // A history that moves on, by its id or by its time alone, is read on.
-        {"an older last trade", tradesPage(true, "5820347862359877519", 1676000000), 3},
-        {"another trade at the same time", tradesPage(true, "5820347862359877519", 1677000000), 3},
-        {"the same trade id at another time", tradesPage(true, "5820347862359877520", 1676999999),
-         3},
+        {"an older last trade", first, tradesPage(true, "5820347862359877519", 1676000000),
+         std::nullopt, 3},
+        {"another trade at the same time", first,
+         tradesPage(true, "5820347862359877519", 1677000000), std::nullopt, 3},
+        {"the same trade id at another time", first,
+         tradesPage(true, "5820347862359877520", 1676999999), std::nullopt, 3},
     };
     clearProxyEnvironment();
     for (const Case& c : cases) {
-        TradePages pages({tradesPage(true, "5820347862359877520", 1677000000), c.secondPage,
-                          tradesPage(false, "1", 1600000000)});
-        EXPECT_EQ(pages.read(), std::nullopt) << c.name;
+        TradePages pages({c.firstPage, c.secondPage, tradesPage(false, "1", 1600000000)});
+        EXPECT_EQ(pages.read(), c.stop) << c.name;
         const std::vector<RecordedRequest> requests = pages.fake->requestsTo("api");
         ASSERT_EQ(requests.size(), c.requests) << c.name;
         EXPECT_NE(requests[1].target.find("&start_after_time=1677000000&start_after_tradeid="
@@ -473,6 +580,14 @@ TEST(TradeHistory, StopsWhenTheNextCursorLiesLaterThanTheOneSent) {
          ahead("5820347862359877521", 1677000001, "5820347862359877520", 1677000000)},
         {"a real history, trades sharing a second",
          {first, tradesPage(true, "5820347862359877519", 1677000000), older, last},
+         std::nullopt},
+        // Stamps of other digit counts that go back in time: a history moving on.
+        {"a history in milliseconds",
+         {tradesPage(true, "5820347862359877520", 1677000000000),
+          tradesPage(true, "5820347862359877000", 1676000000000), last},
+         std::nullopt},
+        {"a date, then seconds before it",
+         {tradesPage(true, "5820347862359877520", 20230221), older, last},
          std::nullopt},
     };
     clearProxyEnvironment();
