@@ -12,6 +12,7 @@
 #include "common/numbers/saturated_integer.hpp"
 #include "common/text/format_text.hpp"
 #include "common/time/parse_local_time.hpp"
+#include "history/page_texts.hpp"
 #include "history/paging.hpp"
 #include "history/steam_stops.hpp"
 #include "history/trade_history.hpp"
@@ -48,13 +49,14 @@ Purchase purchaseOf(JsonField purchase) {
     return read;
 }
 
-// Each purchase once; false when "purchases" holds none. Steam writes an empty set of purchases
-// as an empty array, the way PHP writes an empty map.
-bool readPurchases(JsonField purchases, std::vector<Purchase>& read) {
+// Each purchase once, with its member name; false when "purchases" holds none. Steam writes an
+// empty set of purchases as an empty array, the way PHP writes an empty map.
+bool readPurchases(JsonField purchases, PurchasePage& page) {
     switch (kindOf(purchases)) {
     case JsonValue::Kind::object:
-        walkObject(purchases, [&](std::string_view, JsonField purchase) {
-            read.push_back(purchaseOf(purchase));
+        walkObject(purchases, [&](std::string_view name, JsonField purchase) {
+            page.purchases.push_back(purchaseOf(purchase));
+            page.purchases.back().memberName = keepText(*page.texts, {name});
         });
         return true;
     case JsonValue::Kind::array: {
@@ -67,16 +69,34 @@ bool readPurchases(JsonField purchases, std::vector<Purchase>& read) {
     }
 }
 
+MarketEvent marketEventOf(JsonField event, PurchasePage& page) {
+    MarketEvent read;
+    readMembers(
+        event,
+        {{"listingid", [&](JsonField v) { read.listingID = keepTextForm(*page.texts, v); }},
+         {"purchaseid", [&](JsonField v) { read.purchaseID = keepTextForm(*page.texts, v); }},
+         {"event_type", [&](JsonField v) { read.eventType = asInteger(v); }},
+         {"time_event", [&](JsonField v) { read.timeEvent = asInteger(v); }}});
+    return read;
+}
+
 PurchaseReading purchaseReadingOf(JsonField root) {
-    PurchaseReading answer;
+    PurchaseReading answer{.page = PurchasePage{.texts = std::make_shared<TextArena>()}};
+    PurchasePage& page = answer.page;
     readMembers(root, {{"success", [&](JsonField v) { answer.success = asTruth(v); }},
                        {"total_count",
                         [&](JsonField v) {
                             answer.hasTotal = isGiven(v);
-                            answer.page.totalCount = asInteger(v);
+                            page.totalCount = asInteger(v);
+                        }},
+                       {"events",
+                        [&](JsonField events) {
+                            walkArray(events, [&](JsonField event) {
+                                page.events.push_back(marketEventOf(event, page));
+                            });
                         }},
                        {"purchases", [&](JsonField purchases) {
-                            answer.holdsPurchases = readPurchases(purchases, answer.page.purchases);
+                            answer.holdsPurchases = readPurchases(purchases, page);
                         }}});
     return answer;
 }
@@ -108,8 +128,8 @@ std::string purchaseHistoryUrl(const Endpoints& endpoints, std::int64_t offset) 
 // whatever order their members come in.
 std::vector<Purchase> inOneOrder(std::vector<Purchase> purchases) {
     std::sort(purchases.begin(), purchases.end(), [](const Purchase& a, const Purchase& b) {
-        return std::tie(a.newID, a.amount, a.paidAmount, a.paidFee, a.timeSold) <
-               std::tie(b.newID, b.amount, b.paidAmount, b.paidFee, b.timeSold);
+        return std::tie(a.newID, a.memberName, a.amount, a.paidAmount, a.paidFee, a.timeSold) <
+               std::tie(b.newID, b.memberName, b.amount, b.paidAmount, b.paidFee, b.timeSold);
     });
     return purchases;
 }
@@ -135,17 +155,35 @@ OrStop<PurchasePage> readPurchasePage(std::string_view body) {
     return std::move(answer.page);
 }
 
+bool PurchasePage::operator==(const PurchasePage& other) const {
+    return std::tie(totalCount, events, purchases) ==
+           std::tie(other.totalCount, other.events, other.purchases);
+}
+
 MaybeStop purchasePagingStop(const PurchasePage& page, std::int64_t offset,
-                             const std::vector<Purchase>& pageBefore, std::string_view body) {
+                             const PurchasePage& pageBefore, std::string_view body) {
     const std::string at =
         formatText("at start %" PRId64 " of total_count %" PRId64, offset, page.totalCount);
-    if (page.purchases.empty() && offset < page.totalCount)
+    if (offset > 0 && page.totalCount < pageBefore.totalCount)
+        return unreadableAnswer(errorEvent, "steam的购买历史在读取期间发生了变化，请重试",
+                                formatText("whose total_count %" PRId64
+                                           " is lower than the %" PRId64
+                                           " of the page before, at start %" PRId64,
+                                           page.totalCount, pageBefore.totalCount, offset),
+                                body);
+    if (page.purchases.empty() && page.events.empty() && offset < page.totalCount)
         return unreadableAnswer(errorEvent,
                                 "steam返回的购买历史数据为空(还没有读到总数)，请稍后重试",
                                 "without purchases " + at, body);
-    if (!page.purchases.empty() && inOneOrder(page.purchases) == inOneOrder(pageBefore))
+    const bool samePurchases =
+        !page.purchases.empty() && inOneOrder(page.purchases) == inOneOrder(pageBefore.purchases);
+    const bool sameEvents = !page.events.empty() && page.events == pageBefore.events;
+    if (samePurchases || sameEvents)
         return unreadableAnswer(errorEvent, "steam返回的购买历史与上一页相同，请稍后重试",
-                                "repeating the purchases of the page before " + at, body);
+                                std::string("repeating the ") +
+                                    (samePurchases ? "purchases" : "events") +
+                                    " of the page before " + at,
+                                body);
     return std::nullopt;
 }
 
@@ -155,6 +193,8 @@ bool recordPurchases(const PurchasePage& page, const Settings& settings, Tables&
     std::size_t older = 0;
     for (const Purchase& purchase : page.purchases)
         older += recordPurchase(purchase, settings, tables) ? 1 : 0;
+    if (page.purchases.empty())
+        return page.events.empty();
     return older == page.purchases.size();
 }
 
@@ -164,7 +204,7 @@ MaybeStop steamHistory(HttpClient& steamClient, const Settings& settings,
     if (MaybeStop stop = tradeHistory(steamClient, settings, endpoints, apiKey, tables))
         return stop;
     std::int64_t reportedTotal = 0;
-    std::vector<Purchase> pageBefore;
+    PurchasePage pageBefore;
     for (std::int64_t pageNumber = 1, offset = 0;; ++pageNumber) {
         printLine(formatText("开始获取steam第%" PRId64 "页购买历史数据", pageNumber));
         const OrError<Response> answer = get(steamClient, purchaseHistoryUrl(endpoints, offset));
@@ -180,7 +220,7 @@ MaybeStop steamHistory(HttpClient& steamClient, const Settings& settings,
         reportedTotal = page.totalCount;
         if (recordPurchases(page, settings, tables))
             break;
-        pageBefore = std::move(page.purchases);
+        pageBefore = std::move(page);
         offset += pageSize;
         if (offset >= reportedTotal)
             break;

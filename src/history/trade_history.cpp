@@ -11,6 +11,7 @@
 #include "common/masked_key.hpp"
 #include "common/text/format_text.hpp"
 #include "common/time/parse_local_time.hpp"
+#include "history/page_texts.hpp"
 #include "history/paging.hpp"
 #include "history/steam_stops.hpp"
 #include "platform/platform.hpp"
@@ -30,14 +31,6 @@ struct TradeReading {
     TradePage page;
 };
 
-// The parts one after another, kept with the page in one piece: a view of the whole.
-std::string_view kept(TradePage& page, std::initializer_list<std::string_view> parts) {
-    std::size_t length = 0;
-    for (std::string_view part : parts)
-        length += part.size();
-    return page.texts->view(page.texts->append(parts), length);
-}
-
 // The class key "classid:instanceid" of an asset or a description, as its members give it.
 struct ClassParts {
     std::string_view classID;
@@ -53,23 +46,15 @@ GivenAsset givenAsset(JsonField asset, TradePage& page) {
                         {"classid", [&](JsonField v) { parts.classID = stringView(v); }},
                         {"instanceid", [&](JsonField v) { parts.instanceID = stringView(v); }}});
     const std::string_view texts =
-        kept(page, {newID, earlierID, parts.classID, ":", parts.instanceID});
+        keepText(*page.texts, {newID, earlierID, parts.classID, ":", parts.instanceID});
     return {texts.substr(0, newID.size()), texts.substr(newID.size(), earlierID.size()),
             texts.substr(newID.size() + earlierID.size())};
-}
-
-// The text form of a trade id, kept by the page; a string, as Steam writes its ids, is kept as it
-// is read rather than copied twice.
-std::string_view keptTextForm(JsonField value, TradePage& page) {
-    if (kindOf(value) == JsonValue::Kind::string)
-        return kept(page, {stringView(value)});
-    return kept(page, {textForm(value)});
 }
 
 void readTrade(JsonField tradeValue, TradePage& page) {
     Trade trade{.firstAsset = static_cast<std::uint32_t>(page.givenAssets.size())};
     readMembers(tradeValue,
-                {{"tradeid", [&](JsonField v) { trade.tradeID = keptTextForm(v, page); }},
+                {{"tradeid", [&](JsonField v) { trade.tradeID = keepTextForm(*page.texts, v); }},
                  {"time_init", [&](JsonField v) { trade.timeInit = asInteger(v); }},
                  {"assets_given", [&](JsonField assets) {
                       walkArray(assets, [&](JsonField asset) {
@@ -87,7 +72,8 @@ ClassName className(JsonField description, TradePage& page) {
                 {{"classid", [&](JsonField v) { parts.classID = stringView(v); }},
                  {"instanceid", [&](JsonField v) { parts.instanceID = stringView(v); }},
                  {"market_hash_name", [&](JsonField v) { marketName = stringView(v); }}});
-    const std::string_view texts = kept(page, {parts.classID, ":", parts.instanceID, marketName});
+    const std::string_view texts =
+        keepText(*page.texts, {parts.classID, ":", parts.instanceID, marketName});
     return {texts.substr(0, parts.keySize()), texts.substr(parts.keySize())};
 }
 

@@ -86,6 +86,53 @@ TEST(SteamPage, PagesWithoutPurchasesEndPaging) {
     }
 }
 
+// Listings created or cancelled are events without a purchase: a page of them is a page like any
+// other, with older purchases below it.
+TEST(SteamPage, APageOfEventsWithoutPurchasesGoesOn) {
+    const char* bodies[] = {
+        R"({"success":true,"total_count":300,"events":[{"listingid":"1","event_type":1,)"
+        R"("time_event":1677000000}],"purchases":[]})",
+        R"({"success":true,"total_count":300,"purchases":{},"events":[{"event_type":2}]})",
+    };
+    for (const char* body : bodies) {
+        Tables tables;
+        EXPECT_EQ(steamPage(body, startingAt(1600000000), tables), OrStop<bool>(false)) << body;
+        EXPECT_TRUE(tables.purchasePrices.empty()) << body;
+    }
+}
+
+// What a store of the history keeps: every event as Steam gives it, and each purchase's name.
+TEST(ReadPurchasePage, KeepsTheEventsAndTheMemberNamesOfThePurchases) {
+    const std::string body =
+        R"({"success":true,"total_count":3,"events":[)"
+        R"({"listingid":"4181234567890123456","purchaseid":"4181234567890123457","event_type":4,)"
+        R"("time_event":1677000000,"time_event_fraction":120000000,"steamid_actor":"7656"},)"
+        R"({"listingid":4181234567890123500,"event_type":"1","time_event":1676000000},)"
+        R"({"purchaseid":"9"}],"purchases":{)"
+        R"("4181234567890123456_4181234567890123457":{"paid_amount":5,"asset":{"new_id":"7"}},)"
+        R"("a_name":{"paid_amount":6}}})";
+    const PurchasePage page = std::get<PurchasePage>(readPurchasePage(body));
+    const std::vector<std::vector<std::string>> events = {
+        {"4181234567890123456", "4181234567890123457", "4", "1677000000"},
+        {"4181234567890123500", "", "1", "1676000000"},
+        {"", "9", "0", "0"},
+    };
+    ASSERT_EQ(page.events.size(), events.size());
+    for (std::size_t e = 0; e < events.size(); ++e) {
+        const MarketEvent& event = page.events[e];
+        EXPECT_EQ((std::vector<std::string>{
+                      std::string(event.listingID), std::string(event.purchaseID),
+                      std::to_string(event.eventType), std::to_string(event.timeEvent)}),
+                  events[e]);
+    }
+    std::vector<std::string> names;
+    for (const Purchase& purchase : page.purchases)
+        names.emplace_back(purchase.memberName);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"4181234567890123456_4181234567890123457", "a_name"}));
+}
+
 // Taken as they are, these would end the history early and leave sales unlinked.
 TEST(SteamPage, PagesThatAreNotAWholePurchaseHistoryStopTheRun) {
     const std::string damaged = "steam返回的购买历史数据不完整或已损坏(可能是连接中断)，请稍后重试";
@@ -263,6 +310,8 @@ PurchasePage readPage(const std::string& body) {
     return stopOf(read) ? PurchasePage{} : std::get<PurchasePage>(read);
 }
 
+const std::string historyChanged = "steam的购买历史在读取期间发生了变化，请重试";
+
 // A page with no purchase before the reported total, or the page before once more, cannot be
 // taken at its offset; the last page of a real history can.
 TEST(PurchasePagingStop, PagesThatContradictTheirOffset) {
@@ -278,6 +327,15 @@ TEST(PurchasePagingStop, PagesThatContradictTheirOffset) {
     const std::string oneOfThem =
         R"({"success":true,"total_count":900,"purchases":{)"
         R"("b":{"paid_amount":6,"asset":{"new_id":"8"},"time_sold":1677000000}}})";
+    const std::string eventsOnly =
+        R"({"success":true,"total_count":900,"events":[{"listingid":"1","event_type":1},)"
+        R"({"listingid":"2","event_type":2}],"purchases":[]})";
+    const std::string otherEvents =
+        R"({"success":true,"total_count":900,"events":[{"listingid":"3","event_type":1}],)"
+        R"("purchases":[]})";
+    const std::string shrunk =
+        R"({"success":true,"total_count":150,"purchases":{)"
+        R"("c":{"paid_amount":7,"asset":{"new_id":"9"},"time_sold":1677000000}}})";
     struct Case {
         const char* name;
         std::string body;
@@ -306,11 +364,27 @@ TEST(PurchasePagingStop, PagesThatContradictTheirOffset) {
         {"one purchase of the page before", oneOfThem, 100, two, std::nullopt},
         {"a page of its own", two, 100, oneOfThem, std::nullopt},
         {"the first page", two, 0, "", std::nullopt},
+        // Listings created and cancelled: events without a purchase, below the total.
+        {"events without purchases", eventsOnly, 100, two, std::nullopt},
+        {"events without purchases after the same", eventsOnly, 200, otherEvents, std::nullopt},
+        {"the events of the page before again", eventsOnly, 200, eventsOnly,
+         purchasePageStop(samePageAgain, eventsOnly.size(),
+                          "repeating the events of the page before at start 200 of "
+                          "total_count 900")},
+        // The history changed under the reader: its pages no longer stand where they did.
+        {"a total lower than the page before's", shrunk, 100, two,
+         purchasePageStop(historyChanged, shrunk.size(),
+                          "whose total_count 150 is lower than the 900 of the page before, at "
+                          "start 100")},
+        {"a total lower, the page empty", empty, 100, two,
+         purchasePageStop(historyChanged, empty.size(),
+                          "whose total_count 160 is lower than the 900 of the page before, at "
+                          "start 100")},
+        {"a total higher than the page before's", two, 100, shrunk, std::nullopt},
     };
     for (const Case& c : cases) {
         const PurchasePage page = readPage(c.body);
-        const std::vector<Purchase> before =
-            c.before.empty() ? std::vector<Purchase>{} : readPage(c.before).purchases;
+        const PurchasePage before = c.before.empty() ? PurchasePage{} : readPage(c.before);
         EXPECT_EQ(purchasePagingStop(page, c.offset, before, c.body), c.stop) << c.name;
     }
 }
@@ -319,6 +393,9 @@ TEST(PurchasePagingStop, PagesThatContradictTheirOffset) {
 // moves on is read to its total.
 TEST(SteamHistory, StopsOnAPageThatContradictsItsOffset) {
     const std::string empty = R"({"success":true,"total_count":160,"purchases":[]})";
+    const std::string eventsOnlyPage =
+        R"({"success":true,"total_count":300,"events":[{"listingid":"5","event_type":1,)"
+        R"("time_event":1677000000}],"purchases":[]})";
     const std::string page0 = purchasePage(100000, "0");
     struct Case {
         const char* name;
@@ -346,6 +423,18 @@ TEST(SteamHistory, StopsOnAPageThatContradictsItsOffset) {
          std::nullopt,
          3,
          3450},
+        {"a total that shrinks while paging",
+         {purchasePage(300, "0"), purchasePage(150, "100")},
+         purchasePageStop(historyChanged, purchasePage(150, "100").size(),
+                          "whose total_count 150 is lower than the 300 of the page before, at "
+                          "start 100"),
+         2,
+         1150},
+        {"a page of events without purchases",
+         {purchasePage(300, "0"), eventsOnlyPage, purchasePage(300, "200")},
+         std::nullopt,
+         3,
+         2300},
     };
     clearProxyEnvironment();
     for (const Case& c : cases) {
