@@ -3,7 +3,9 @@
 // text it was read from. The same rows read again add only the sales without an asset id: the
 // others are counted as read before, never appended twice. The page is read without a tree: its
 // elements and texts must be those of parseHtml's tree, and each row's values what the XPath form
-// of its queries finds first on that tree.
+// of its queries finds first on that tree. A page is taken only whole: one whose text lacks an
+// end tag of its rows' table or of the document, or the same text cut before its "</html>", is a
+// stop; the events mark an element's own end tag only where the text holds one of that name.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "common/html/html.hpp"
+#include "common/text/ascii.hpp"
 #include "common/time/parse_local_time.hpp"
 #include "history/buff_history.hpp"
 
@@ -81,7 +84,7 @@ public:
                 written += " " + std::string(attr) + "=" + std::string(*value);
         written += ">";
     }
-    void end() override {
+    void end(ElementEnd) override {
         if (opened.back())
             written += "</>";
         opened.pop_back();
@@ -163,17 +166,63 @@ void rowsAgreeWithXPath(std::string_view text, const Endpoints& endpoints, const
 
 } // namespace
 
+std::string lowered(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower)
+        c = lowerAscii(c);
+    return lower;
+}
+
+// The events mark an element's own end only where the text holds an end tag of its name (with a
+// prefix, which the event's name leaves out, the name follows a colon).
+class OwnEnds final : public HtmlEvents {
+public:
+    explicit OwnEnds(std::string_view text) : lower(lowered(text)) {}
+    void start(const HtmlElement& element) override { names.push_back(lowered(element.name)); }
+    void end(ElementEnd how) override {
+        const std::string& name = names.back();
+        if (how == ElementEnd::ownTag && lower.find("</" + name) == std::string::npos &&
+            lower.find(":" + name) == std::string::npos)
+            std::abort();
+        names.pop_back();
+    }
+    void text(std::string_view) override {}
+
+private:
+    std::string lower;
+    std::vector<std::string> names;
+};
+
+// A stop for the whole page: no rows, or a page not whole. The rows of a page not whole are never
+// taken; a page without rows has none on the tree either.
+void checkPageStop(std::string_view text, const Endpoints& endpoints, const Stop& stop) {
+    if (stop.message.empty() || !stop.endsLine)
+        std::abort();
+    if (stop.event) {
+        if (stop.event->message != "buffHistory error")
+            std::abort();
+        return;
+    }
+    rowsAgreeWithXPath(text, endpoints, {});
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const Endpoints endpoints = fixedEndpoints();
     eventsAgreeWithTree(text);
+    OwnEnds ownEnds(text);
+    readHtml(text, ownEnds);
     const OrStop<BuffRows> page = buffPage(text, endpoints);
     if (const Stop* stop = stopOf(page)) {
-        if (stop->message.empty() || !stop->endsLine)
-            std::abort();
-        rowsAgreeWithXPath(text, endpoints, {});
+        checkPageStop(text, endpoints, *stop);
         return 0;
     }
+    const std::string lower = lowered(text);
+    const std::size_t htmlEnd = lower.find("</html");
+    if (htmlEnd == std::string::npos || lower.find("</tbody") == std::string::npos)
+        std::abort();
+    if (!stopOf(buffPage(text.substr(0, htmlEnd), endpoints)))
+        std::abort();
     const BuffRows& rows = std::get<BuffRows>(page);
     rowsAgreeWithXPath(text, endpoints, rows);
     if (rows.empty())

@@ -66,11 +66,16 @@ struct RowFinds {
 class RowReading final : public HtmlEvents {
 public:
     std::vector<RowFinds> rows;
+    // What tells a whole page from one cut short: every row table ended by its own end tag, and
+    // the document by its own "</html>".
+    bool rowTableLeftOpen = false;
+    bool htmlClosed = false;
 
     void start(const HtmlElement& element) override {
+        const bool html = element.name == "html";
         // Outside the rows only the row tables and their rows count: most of a page is passed by.
         if (openRows.empty() && element.name != rowTable.name && element.name != rowName) {
-            open.emplace_back();
+            open.push_back(Opened{.html = html});
             return;
         }
         const std::size_t depth = open.size() + 1;
@@ -81,7 +86,7 @@ public:
         }
         for (OpenRow& openRow : openRows)
             findIn(openRow, element, depth);
-        Opened opened{.row = row, .rowTable = element.passes(rowTable)};
+        Opened opened{.row = row, .rowTable = element.passes(rowTable), .html = html};
         rowTables += opened.rowTable ? 1 : 0;
         for (std::size_t q = 0; q < queryCount; ++q)
             if (rowQueries[q].inside != nullptr && element.passes(rowQueries[q].test)) {
@@ -91,11 +96,13 @@ public:
         open.push_back(opened);
     }
 
-    void end() override {
+    void end(ElementEnd how) override {
         const std::size_t depth = open.size();
         const Opened closed = open.back();
         open.pop_back();
         rowTables -= closed.rowTable ? 1 : 0;
+        rowTableLeftOpen |= closed.rowTable && how != ElementEnd::ownTag;
+        htmlClosed |= closed.html && how == ElementEnd::ownTag;
         for (std::size_t q = 0; q < queryCount; ++q)
             if (closed.outer[q])
                 outerDepths[q].pop_back();
@@ -118,6 +125,7 @@ private:
     struct Opened {
         bool row = false;
         bool rowTable = false;
+        bool html = false;
         std::array<bool, queryCount> outer{};
     };
     struct OpenRow {
@@ -163,6 +171,24 @@ std::string textOf(const RowFinds& finds, Query query) {
 Stop notSellHistoryPage() {
     return Stop{.message =
                     "buff返回的不是出售历史记录页面，请重新导出buff的cookie后重试，或稍后再试"};
+}
+
+// A page that breaks off where a row ends, its connection closed cleanly (HTTP/1.1 without a
+// length, an HTTP/2 stream ended early), parses as well as a whole one: taken whole, the sales
+// after the cut would be missing from the workbook without a word. A whole sell history page
+// closes its rows' table with "</tbody>" and ends with "</html>".
+MaybeStop cutPageStop(const RowReading& reading, std::size_t bytes) {
+    const char* problem = reading.rowTableLeftOpen ? "whose rows' table is not closed by its own "
+                                                     "end tag"
+                          : !reading.htmlClosed    ? "that ends before its closing </html>"
+                                                   : nullptr;
+    if (problem == nullptr)
+        return std::nullopt;
+    return Stop{.message = "buff返回的出售历史页面不完整(可能是连接中断)，请稍后重试",
+                .event =
+                    Event{LogLevel::error,
+                          {{"error", "page of " + std::to_string(bytes) + " bytes " + problem}},
+                          "buffHistory error"}};
 }
 
 // The stop that names the first element of the row's attributes that it lacks, if any.
@@ -269,6 +295,8 @@ OrStop<BuffRows> buffPage(std::string_view pageText, const Endpoints& endpoints)
     readHtml(pageText, reading);
     if (reading.rows.empty())
         return notSellHistoryPage();
+    if (MaybeStop cut = cutPageStop(reading, pageText.size()))
+        return *cut;
     BuffRows read;
     for (RowFinds& row : reading.rows) {
         read.push_back(readRow(row, endpoints));

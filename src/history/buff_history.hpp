@@ -38,8 +38,9 @@ inline constexpr int buffPageSize = 100;
 
 // The address of one sell history page.
 std::string buffPageUrl(const Endpoints& endpoints, int pageNumber);
-// The rows of one sell history page; a page without such rows is a stop. A row that lacks an
-// element, or whose time text cannot be read, is a stop in its place.
+// The rows of one sell history page; a page without such rows is a stop, and so is one that is
+// not whole: its rows' table not closed by its own end tag, or no closing "</html>". A row that
+// lacks an element, or whose time text cannot be read, is a stop in its place.
 OrStop<BuffRows> buffPage(std::string_view pageText, const Endpoints& endpoints);
 // The sales appended so far in a run, each by its asset id, link, price text and time text.
 using SalesRead = std::unordered_set<std::string>;

@@ -199,6 +199,53 @@ TEST(BuffPage, RowsAndPagesThatStopTheRun) {
     }
 }
 
+Stop cutPage(std::size_t bytes, const std::string& problem) {
+    return Stop{.message = "buff返回的出售历史页面不完整(可能是连接中断)，请稍后重试",
+                .event =
+                    Event{LogLevel::error,
+                          {{"error", "page of " + std::to_string(bytes) + " bytes " + problem}},
+                          "buffHistory error"}};
+}
+
+const std::string tableLeftOpen = "whose rows' table is not closed by its own end tag";
+const std::string noHtmlEnd = "that ends before its closing </html>";
+
+// A page broken off where a row ends parses as well as a whole one; only its end tags tell.
+TEST(BuffPage, APageNotWholeStopsTheRun) {
+    const std::string whole = page({inWindow, olderSale});
+    const std::size_t afterFirstRow = whole.find("</tr>") + 5;
+    const std::size_t afterTable = whole.find("</table>") + 8;
+    struct Case {
+        const char* name;
+        std::string text;
+        std::optional<std::string> problem; // none: the page is taken
+    };
+    const Case cases[] = {
+        {"a whole page", whole, std::nullopt},
+        {"cut where a row ends", whole.substr(0, afterFirstRow), tableLeftOpen},
+        {"cut inside a row's time", whole.substr(0, whole.find("10:00:00")), tableLeftOpen},
+        {"cut after the table", whole.substr(0, afterTable), noHtmlEnd},
+        {"cut inside the last end tag", whole.substr(0, whole.size() - 1), noHtmlEnd},
+        // The rows' table closed by the table's end tag alone is no page the site writes whole.
+        {"no end tag of the rows' table",
+         "<html><body><table><tbody class=\"list_tb_csgo\">" + inWindow + "</table></body></html>",
+         tableLeftOpen},
+        // Written otherwise, still whole: letter case, blanks, what follows the end.
+        {"end tags in upper case with blanks",
+         "<HTML><BODY><TABLE><TBODY class=\"list_tb_csgo\">" + inWindow +
+             "</TBODY ></TABLE></BODY>\n</HTML\n>\n<script>track()</script>\n",
+         std::nullopt},
+        {"the fixture of a whole page", fixture("buff_window.html"), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const OrStop<BuffRows> rows = buffPage(c.text, fixedEndpoints());
+        if (c.problem)
+            EXPECT_EQ(rows, OrStop<BuffRows>(cutPage(c.text.size(), *c.problem))) << c.name;
+        else
+            EXPECT_FALSE(stopOf(rows)) << c.name;
+    }
+}
+
 TEST(BuffPage, WindowEndsCompareInstantsWhateverTheOffset) {
     struct Case {
         const char* time;
@@ -443,6 +490,50 @@ TEST(BuffHistory, ASaleReadAgainOnTheNextPageIsCountedOnce) {
     EXPECT_TRUE(events.lines[1].ends_with(R"("message":"repeated buff sales"})"
                                           "\n"))
         << events.lines[1];
+}
+
+// Against the fake: a page whose connection closes cleanly after a row, without a length, stops
+// the run before its sales are taken for the whole page.
+TEST(BuffHistory, APageCutShortAtARowStopsTheRun) {
+    ScopedTimeZone zone(zoneShanghai);
+    const std::string first = page({sale(1), sale(2)});
+    const std::string second = page({sale(3), sale(4)});
+    const std::size_t afterFirstRow = second.find("</tr>") + 5;
+    struct Case {
+        const char* name;
+        std::string route; // how page 2 is answered
+        MaybeStop stop;
+        std::size_t requests;
+        std::size_t recorded;
+    };
+    const Case cases[] = {
+        {"cut where a row ends",
+         R"("no_length": true, "cut_body_at": )" + std::to_string(afterFirstRow),
+         cutPage(afterFirstRow, tableLeftOpen), 2, 2},
+        {"answered whole", R"("no_length": true)", std::nullopt, 3, 4},
+    };
+    clearProxyEnvironment();
+    for (const Case& c : cases) {
+        TempDir dir;
+        writeTextFile(dir.file("page1.html"), first);
+        writeTextFile(dir.file("page2.html"), second);
+        const std::string path = "/market/sell_order/history?game=csgo&state=success&page_num=";
+        writeTextFile(dir.file("scenario.json"),
+                      R"({"routes":[{"site":"buff","path":")" + path +
+                          R"(1&page_size=100","body_file":"page1.html"},)"
+                          R"({"site":"buff","path":")" +
+                          path + R"(2&page_size=100","body_file":"page2.html",)" + c.route +
+                          R"(},{"site":"buff","path":"/market/sell_order/history",)"
+                          R"("body":"<div>暂无数据</div>"}]})");
+        FakeSites fake({.scenario = dir.path});
+        HttpClient client = makeClient(fake.clientSettings());
+        Tables tables;
+        CapturedStdout captured;
+        EXPECT_EQ(buffHistory(client, februaryWindow(), fake.endpoints, tables), c.stop) << c.name;
+        captured.take();
+        EXPECT_EQ(fake.requestsTo("buff").size(), c.requests) << c.name;
+        EXPECT_EQ(tables.buffItems.size(), c.recorded) << c.name;
+    }
 }
 
 // Pages enough to fill the workbook, and one more, are read; a history still going on after them

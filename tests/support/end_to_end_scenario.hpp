@@ -126,11 +126,11 @@ struct Stop {
 
 inline std::vector<Stop> historyStops() {
     const std::string unreadableTime =
-        R"("body": "<table><tbody class=\"list_tb_csgo\"><tr><td><div class=\"name-cont\">)"
+        R"("body": "<html><table><tbody class=\"list_tb_csgo\"><tr><td><div class=\"name-cont\">)"
         R"(<a href=\"/goods/1\"><span class=\"textOne\">AK-47</span></a></div>)"
         R"(<div data-origin=\"selling-history\" data-assetid=\"1\"></div>)"
         R"(<span data-original-currency=\"CNY\" data-price=\"1\"></span></td>)"
-        R"(<td class=\"c_Gray t_Left\">昨天 12:00</td></tr></tbody></table>")";
+        R"(<td class=\"c_Gray t_Left\">昨天 12:00</td></tr></tbody></table></html>")";
     return {
         {"BUFF time text unreadable", route("buff", buffPage(1), unreadableTime),
          "无法识别buff的交易时间: 昨天 12:00 请联系开发人员", 0},

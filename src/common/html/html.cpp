@@ -11,6 +11,8 @@
 #include <memory>
 #include <utility>
 
+#include "common/text/ascii.hpp"
+
 namespace skinledger {
 
 namespace {
@@ -203,12 +205,44 @@ void startElement(void* context, const xmlChar* name, const xmlChar** attributes
     reading.events->start(HtmlElement{localName(reinterpret_cast<const char*>(name)), attributes});
 }
 
-void endElement(void* context, const xmlChar*) {
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// Whether the parser has just read the element's own end tag: "</", its name in any letter case,
+// any blanks and ">", ending where the input stands now. libxml2 ends an element it closes itself
+// while reading something else (another element's end tag or start, the end of the page), so only
+// an element's own end tag leaves this behind it. The name is the parser's, in lower case.
+bool ownEndTagJustRead(const htmlParserCtxt* parser, std::string_view name) {
+    const xmlParserInput* input = parser->input;
+    if (input == nullptr || input->base == nullptr || input->cur == nullptr)
+        return false;
+    std::string_view read(reinterpret_cast<const char*>(input->base),
+                          static_cast<std::size_t>(input->cur - input->base));
+    if (!read.ends_with('>'))
+        return false;
+    read.remove_suffix(1);
+    while (!read.empty() && isBlank(read.back()))
+        read.remove_suffix(1);
+    if (read.size() < name.size() + 2)
+        return false;
+    const std::string_view tag = read.substr(read.size() - name.size() - 2);
+    if (!tag.starts_with("</"))
+        return false;
+    for (std::size_t at = 0; at < name.size(); ++at)
+        if (lowerAscii(tag[2 + at]) != name[at])
+            return false;
+    return true;
+}
+
+void endElement(void* context, const xmlChar* name) {
     EventReading& reading = readingOf(context);
     if (reading.depth == 0)
         return;
     --reading.depth;
-    reading.events->end();
+    const bool own = ownEndTagJustRead(static_cast<const htmlParserCtxt*>(context),
+                                       reinterpret_cast<const char*>(name));
+    reading.events->end(own ? ElementEnd::ownTag : ElementEnd::implied);
 }
 
 // Script and style contents come as CDATA blocks, which the tree's text includes like any other.
@@ -298,7 +332,7 @@ void readHtml(std::string_view text, HtmlEvents& events) {
     parser.context->_private = nullptr;
     // A start tag cut off by the end of the page is closed without an end event.
     for (; reading.depth > 0; --reading.depth)
-        events.end();
+        events.end(ElementEnd::implied);
 }
 
 std::optional<std::string_view> HtmlElement::attribute(const char* attr) const {

@@ -50,13 +50,18 @@ struct HtmlElement {
     bool passes(const ElementTest& test) const;
 };
 
+// How an element ended: by its own end tag, written in the page, or closed by the parser where
+// the page leaves it open (another element's end tag or start, or the end of the page). A page cut
+// short ends its open elements the second way only.
+enum class ElementEnd { ownTag, implied };
+
 // What a page read without a tree hands over, in document order: each element as it starts and
 // ends, the ends matching the starts as the tree nests them, and the text between, comments left
 // out. The tree's text inside an element is the text handed over while it is open.
 class HtmlEvents {
 public:
     virtual void start(const HtmlElement& element) = 0;
-    virtual void end() = 0;
+    virtual void end(ElementEnd how) = 0;
     virtual void text(std::string_view text) = 0;
 
 protected:

@@ -6,8 +6,7 @@ namespace skinledger {
 std::string toLowerAscii(std::string_view text) {
     std::string result(text);
     for (char& c : result)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+        c = lowerAscii(c);
     return result;
 }
 

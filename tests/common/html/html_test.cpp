@@ -143,7 +143,7 @@ public:
                 written += " " + std::string(attr) + "=" + std::string(*value);
         written += ">";
     }
-    void end() override { written += "</>"; }
+    void end(ElementEnd) override { written += "</>"; }
     void text(std::string_view text) override { written += text; }
 };
 
@@ -176,6 +176,60 @@ TEST(Html, ReadsWithoutATreeWhatTheTreeHolds) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(readWithoutTree(c.page), c.written) << c.page;
+}
+
+// The ends as "</name>" where the page wrote the element's own end tag and "</>" where the parser
+// closed it.
+class EndsWritten final : public HtmlEvents {
+public:
+    std::string written;
+    void start(const HtmlElement& element) override {
+        names.emplace_back(element.name);
+        written += "<" + names.back() + ">";
+    }
+    void end(ElementEnd how) override {
+        written += how == ElementEnd::ownTag ? "</" + names.back() + ">" : "</>";
+        names.pop_back();
+    }
+    void text(std::string_view text) override { written += text; }
+
+private:
+    std::vector<std::string> names;
+};
+
+// An element's own end tag, in any letter case and with blanks before its ">", told from the
+// ends the parser supplies: at another element's end tag or start, or where the page breaks off.
+TEST(Html, TellsAnElementsOwnEndTagFromOneThePageLeftOut) {
+    struct Case {
+        const char* page;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"<html><body><table><tbody><tr><td>a</td></tr></tbody></table></body></html>",
+         "<html><body><table><tbody><tr><td>a</td></tr></tbody></table></body></html>"},
+        // Cut short after a row, and before the page's end.
+        {"<table><tbody><tr><td>a</td></tr>",
+         "<html><body><table><tbody><tr><td>a</td></tr></></></></>"},
+        {"<html><body><table><tbody><tr><td>a</td></tr></tbody></table>",
+         "<html><body><table><tbody><tr><td>a</td></tr></tbody></table></></>"},
+        {"<table><tbody><tr><td>a</td></tr></tbody", "<html><body><table><tbody><tr><td>a</td></tr>"
+                                                     "</></></></>"},
+        // Closed by an outer end tag or by the next start tag.
+        {"<table><tbody><tr><td>a</table>", "<html><body><table><tbody><tr><td>a</></></></table>"
+                                            "</></>"},
+        {"<p>a<p>b</p>", "<html><body><p>a</><p>b</p></></>"},
+        // Letter case and blanks; nested elements of one name; an element without content.
+        {"<TBODY><TR>a</Tr\n ></tBody\t>", "<html><body><tbody><tr>a</tr></tbody></></>"},
+        {"<div><div>a</div>b</div>", "<html><body><div><div>a</div>b</div></></>"},
+        {"<br><img/>", "<html><body><br></><img></></></>"},
+        // An end tag inside a script is its text.
+        {"<script>s = '</td>';</script>", "<html><head><script>s = '</td>';</script></></>"},
+    };
+    for (const Case& c : cases) {
+        EndsWritten events;
+        readHtml(c.page, events);
+        EXPECT_EQ(events.written, c.written) << c.page;
+    }
 }
 
 // The tree builder refuses an element nested deeper than libxml2's limit of 256 and stops the
