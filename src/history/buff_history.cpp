@@ -235,6 +235,39 @@ std::string saleKey(const BuffRow& row) {
     return key;
 }
 
+// Every row of the pages read so far, by a hash of all its values: a site that serves its pages
+// in a circle (1, 2, 1, 2, ...) shows a page of nothing but rows read before, where a history that
+// moves on while it is read shows rows read before only at the top of a page. Hashes, not the
+// rows themselves, keep a million rows to a few megabytes; two rows sharing a hash by chance
+// matter only if every row of a page does.
+using RowsRead = std::unordered_set<std::uint64_t>;
+
+std::uint64_t rowHash(const BuffRow& row) {
+    return std::hash<std::string>{}(saleKey(row) + std::to_string(row.item.marketName.size()) +
+                                    ':' + row.item.marketName);
+}
+
+// Whether every row of the page was read on an earlier page; the rows are then remembered.
+bool allReadBefore(const BuffRows& rows, RowsRead& rowsRead) {
+    std::vector<std::uint64_t> hashes;
+    for (const OrStop<BuffRow>& entry : rows)
+        if (const BuffRow* row = std::get_if<BuffRow>(&entry))
+            hashes.push_back(rowHash(*row));
+    bool all = !hashes.empty();
+    for (const std::uint64_t hash : hashes)
+        all = rowsRead.contains(hash) && all;
+    rowsRead.insert(hashes.begin(), hashes.end());
+    return all;
+}
+
+Stop pagesInACircle(int pageNumber) {
+    return Stop{.message = "buff返回的出售历史页面与前面读过的页面重复(翻页异常)，请稍后重试",
+                .event = Event{
+                    LogLevel::error,
+                    {{"error", formatText("page %d holds only rows of earlier pages", pageNumber)}},
+                    "buffHistory error"}};
+}
+
 // True when the sale is one already appended in this run, which is then not appended again.
 bool readBefore(const BuffRow& row, SalesRead& salesRead) {
     if (row.item.assetID.empty())
@@ -335,6 +368,7 @@ MaybeStop buffHistory(HttpClient& buffClient, const Settings& settings, const En
                       Tables& tables, int pageLimit) {
     BuffRows previous;
     SalesRead salesRead;
+    RowsRead rowsRead;
     for (int pageNumber = 1;; ++pageNumber) {
         if (pageNumber > pageLimit)
             return pageLimitStop(pageLimit);
@@ -357,6 +391,8 @@ MaybeStop buffHistory(HttpClient& buffClient, const Settings& settings, const En
         // sales counted again on every page; a real history moves on from page to page.
         if (rows == previous)
             return notSellHistoryPage();
+        if (allReadBefore(rows, rowsRead))
+            return pagesInACircle(pageNumber);
         OrStop<RecordedRows> recorded = recordBuffRows(rows, settings, salesRead, tables);
         if (const Stop* stop = stopOf(recorded))
             return *stop;

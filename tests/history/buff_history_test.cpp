@@ -536,6 +536,50 @@ TEST(BuffHistory, APageCutShortAtARowStopsTheRun) {
     }
 }
 
+// A site serving its pages in a circle would be read up to the page limit, hours at the user's
+// interval: a page of nothing but rows read on earlier pages stops the run. A history that moves
+// on while it is read repeats rows only at the top of a page, and is read on.
+TEST(BuffHistory, APageOfRowsAllReadBeforeStopsTheRun) {
+    ScopedTimeZone zone(zoneShanghai);
+    const auto circle = [](int pageNumber) {
+        return Stop{.message = "buff返回的出售历史页面与前面读过的页面重复(翻页异常)，请稍后重试",
+                    .event = Event{LogLevel::error,
+                                   {{"error", "page " + std::to_string(pageNumber) +
+                                                  " holds only rows of earlier pages"}},
+                                   "buffHistory error"}};
+    };
+    const std::string a = page({sale(1), sale(2)});
+    const std::string b = page({sale(3), sale(4)});
+    const std::string c = page({sale(5), sale(6)});
+    struct Case {
+        const char* name;
+        std::vector<std::string> pages; // then the end marker
+        MaybeStop stop;
+        std::size_t requests;
+        std::size_t recorded;
+    };
+    const Case cases[] = {
+        {"two pages in turn", {a, b, a, b, a, b}, circle(3), 3, 4},
+        {"three pages in turn", {a, b, c, a, b, c}, circle(4), 4, 6},
+        {"rows of two earlier pages", {a, b, page({sale(2), sale(3)}), c}, circle(3), 3, 4},
+        // Moved down by new sales: one row read before, one new.
+        {"a page shifted by a sale",
+         {a, page({sale(2), sale(3)}), page({sale(4), olderSale})},
+         std::nullopt,
+         3,
+         4},
+        // The same rows within one page are no rows of an earlier page.
+        {"a page repeating its own row", {page({sale(1), sale(1)}), b}, std::nullopt, 3, 3},
+    };
+    clearProxyEnvironment();
+    for (const Case& c : cases) {
+        BuffPages pages(c.pages);
+        EXPECT_EQ(pages.read(), c.stop) << c.name;
+        EXPECT_EQ(pages.fake->requestsTo("buff").size(), c.requests) << c.name;
+        EXPECT_EQ(pages.tables.buffItems.size(), c.recorded) << c.name;
+    }
+}
+
 // Pages enough to fill the workbook, and one more, are read; a history still going on after them
 // stops the run. One that ends by then is read whole.
 TEST(BuffHistory, StopsOnceMorePagesWereReadThanTheWorkbookHolds) {

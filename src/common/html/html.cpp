@@ -174,7 +174,10 @@ xmlNode* firstMatch(xmlNode* root, const char* expr) {
 // that the elements handed over are the ones its tree holds, named as it names them.
 struct EventReading {
     HtmlEvents* events;
-    unsigned depth = 0;
+    // The names of the elements open, as the parser named them at their start; it names each end
+    // from its own list of open elements, which a page broken off inside a start tag leaves one
+    // short, so that an end's name may belong to another element than the one ended.
+    std::vector<const xmlChar*> open;
     bool stopped = false;
 };
 
@@ -196,12 +199,12 @@ void startElement(void* context, const xmlChar* name, const xmlChar** attributes
     if (reading.stopped)
         return;
     // The tree builder refuses an element nested deeper than this and stops the parser.
-    if (reading.depth > xmlParserMaxDepth) {
+    if (reading.open.size() > xmlParserMaxDepth) {
         reading.stopped = true;
         xmlStopParser(static_cast<htmlParserCtxt*>(context));
         return;
     }
-    ++reading.depth;
+    reading.open.push_back(name);
     reading.events->start(HtmlElement{localName(reinterpret_cast<const char*>(name)), attributes});
 }
 
@@ -237,18 +240,19 @@ bool ownEndTagJustRead(const htmlParserCtxt* parser, std::string_view name) {
 
 void endElement(void* context, const xmlChar* name) {
     EventReading& reading = readingOf(context);
-    if (reading.depth == 0)
+    if (reading.open.empty())
         return;
-    --reading.depth;
-    const bool own = ownEndTagJustRead(static_cast<const htmlParserCtxt*>(context),
+    const bool own = xmlStrEqual(reading.open.back(), name) &&
+                     ownEndTagJustRead(static_cast<const htmlParserCtxt*>(context),
                                        reinterpret_cast<const char*>(name));
+    reading.open.pop_back();
     reading.events->end(own ? ElementEnd::ownTag : ElementEnd::implied);
 }
 
 // Script and style contents come as CDATA blocks, which the tree's text includes like any other.
 void characters(void* context, const xmlChar* text, int length) {
     EventReading& reading = readingOf(context);
-    if (!reading.stopped && reading.depth > 0)
+    if (!reading.stopped && !reading.open.empty())
         reading.events->text(std::string_view(reinterpret_cast<const char*>(text),
                                               static_cast<std::size_t>(length)));
 }
@@ -331,7 +335,7 @@ void readHtml(std::string_view text, HtmlEvents& events) {
                                   parseOptions));
     parser.context->_private = nullptr;
     // A start tag cut off by the end of the page is closed without an end event.
-    for (; reading.depth > 0; --reading.depth)
+    for (; !reading.open.empty(); reading.open.pop_back())
         events.end(ElementEnd::implied);
 }
 

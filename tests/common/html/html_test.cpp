@@ -222,8 +222,10 @@ TEST(Html, TellsAnElementsOwnEndTagFromOneThePageLeftOut) {
         {"<TBODY><TR>a</Tr\n ></tBody\t>", "<html><body><tbody><tr>a</tr></tbody></></>"},
         {"<div><div>a</div>b</div>", "<html><body><div><div>a</div>b</div></></>"},
         {"<br><img/>", "<html><body><br></><img></></></>"},
-        // An end tag inside a script is its text.
+        // An end tag inside a script is its text, and inside an attribute value cut off by the
+        // end of the page.
         {"<script>s = '</td>';</script>", "<html><head><script>s = '</td>';</script></></>"},
+        {"<div><a href=\"/goods/12</div></html>", "<html><body><div><a></></></></>"},
     };
     for (const Case& c : cases) {
         EndsWritten events;
