@@ -375,7 +375,8 @@ MaybeStop buffHistory(HttpClient& buffClient, const Settings& settings, const En
         if (pageNumber > 1)
             pauseBetweenPages(settings.interval);
         printLine(formatText("正在获取buff第%d页的历史记录", pageNumber));
-        const OrError<Response> answer = get(buffClient, buffPageUrl(endpoints, pageNumber));
+        const OrError<Response> answer =
+            getHistoryPage(buffClient, buffPageUrl(endpoints, pageNumber), "buff");
         // Without this stop, a lost connection would read as a page past the end, page after page.
         if (const Error* failed = errorOf(answer))
             return Stop{.message = formatText("buff记录获取异常，请稍后重试 错误代码:%s",

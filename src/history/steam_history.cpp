@@ -207,7 +207,8 @@ MaybeStop steamHistory(HttpClient& steamClient, const Settings& settings,
     PurchasePage pageBefore;
     for (std::int64_t pageNumber = 1, offset = 0;; ++pageNumber) {
         printLine(formatText("开始获取steam第%" PRId64 "页购买历史数据", pageNumber));
-        const OrError<Response> answer = get(steamClient, purchaseHistoryUrl(endpoints, offset));
+        const OrError<Response> answer =
+            getHistoryPage(steamClient, purchaseHistoryUrl(endpoints, offset), "steam");
         if (const Error* failed = errorOf(answer))
             return failedSteamRequest(errorEvent, describe(*failed));
         const Response& response = std::get<Response>(answer);

@@ -162,7 +162,7 @@ OrStop<TradeAnswer> askTradePage(HttpClient& client, const std::string& url, std
     for (int attempt = 0;; ++attempt) {
         if (attempt > 0)
             std::this_thread::sleep_for(client.settings.retryPause);
-        const OrError<Response> answer = get(client, url, nullptr, retries);
+        const OrError<Response> answer = getHistoryPage(client, url, "steam", retries);
         if (const Error* failed = errorOf(answer))
             return failedSteamRequest(errorEvent, maskKeyIn(describe(*failed), key));
         const Response& response = std::get<Response>(answer);

@@ -20,6 +20,9 @@ struct ClientSettings {
     std::chrono::milliseconds exchangeLimit{120000}; // the whole exchange, every redirect included
     std::chrono::milliseconds tlsHandshakeLimit{10000};
     std::chrono::milliseconds retryPause{100};
+    // The first wait on a history page answered "too many requests" (HTTP 429); each next one is
+    // twice as long. Test builds shorten it.
+    std::chrono::milliseconds rateLimitWait{60000};
     std::string caFile; // empty: the system's trusted roots
     // Test builds only: "host:port:address" entries that pin names to addresses, so that a
     // request can never leave the machine.

@@ -228,6 +228,219 @@ TEST(EndToEnd, AnswersCutShortStopTheRun) {
     }
 }
 
+// A page read from the complete run's fixtures, changed by replacing texts in it.
+std::string fixtureChanged(const char* name,
+                           const std::vector<std::pair<std::string, std::string>>& changes) {
+    std::string text = readTextFile(scenarioDir + "/" + name);
+    for (const auto& [from, to] : changes)
+        for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+            text.replace(at, from.size(), to);
+    return text;
+}
+
+std::string tradeTarget(const std::string& time, const std::string& tradeID) {
+    return std::string(tradePath) + "?max_trades=50&start_after_time=" + time +
+           "&start_after_tradeid=" + tradeID +
+           "&get_descriptions=1&include_total=1&language=english&key=" + apiKey;
+}
+
+// The lines of the console that start with the text given.
+std::vector<std::string> linesStarting(const RunOutcome& run, const std::string& start) {
+    std::vector<std::string> found;
+    for (const std::string& line : run.console)
+        if (line.starts_with(start))
+            found.push_back(line);
+    return found;
+}
+
+std::string rateLimitWait(int seconds, int wait) {
+    return "steam请求过于频繁(HTTP 429)，等待" + std::to_string(seconds) + "秒后重试(第" +
+           std::to_string(wait) + "次，最多4次)";
+}
+
+// How the sites answer, and what the run makes of it: the workbook with its sale rows, or the
+// stop's message; the requests each site received (the BUFF and Community ones with the account
+// checks'); the lines that announce waits on a rate limit.
+struct SiteBehaviour {
+    const char* name;
+    std::vector<std::string> routes; // over those of the complete run
+    std::vector<std::pair<std::string, std::string>>
+        bodies;       // files for the routes' "body_file", beside scenario.json
+    const char* stop; // the last line before the prompt; nullptr: a workbook
+    std::size_t rows; // sale rows of the workbook
+    std::size_t buffRequests, tradeRequests, communityRequests;
+    std::vector<std::string> waits;
+};
+
+std::vector<SiteBehaviour> siteBehaviours() {
+    const std::string buffPage2 = readTextFile(scenarioDir + "/buff_page2.html");
+    const std::size_t olderRow = buffPage2.rfind("<tr>", buffPage2.find("2023-01-31 23:59:59"));
+    const std::string notEnding =
+        buffPage2.substr(0, olderRow) + buffPage2.substr(buffPage2.find("</tr>", olderRow) + 6);
+    const std::string lastTrade = "5820347862359877520";
+    const std::string tooMany = R"("status": 429, "headers": [["Content-Type", "text/html"]],)"
+                                R"( "body": "<html><h1>Too Many Requests</h1></html>")";
+    const std::string nullAnswer =
+        R"("status": 429, "headers": [["Content-Type", "application/json"]], "body": "null")";
+    return {
+        {"the complete run", {}, {}, nullptr, 6, 3, 2, 3, {}},
+        // The trade history answers its second request with its first page again.
+        {"a trade page that does not move the cursor",
+         {route("api", tradeTarget("1677100000", lastTrade), R"("body_file": "trade_page1.json")")},
+         {},
+         "steam返回的交易历史翻页异常(返回的还是上一页)，请稍后重试",
+         0,
+         3,
+         2,
+         1,
+         {}},
+        // Time stamps in milliseconds going back in time: read on as the seconds are.
+        {"trade times in milliseconds",
+         {route("api", tradePath, R"("max_hits": 1, "body_file": "trade_ms.json")"),
+          route("api", tradeTarget("1677100000000", lastTrade),
+                R"("body_file": "trade_page2.json")")},
+         {{"trade_ms.json", fixtureChanged("trade_page1.json", {{"1677200000", "1677200000000"},
+                                                                {"1677100000", "1677100000000"}})}},
+         nullptr,
+         6,
+         3,
+         2,
+         3,
+         {}},
+        // BUFF's second page ends at a row, its connection closed cleanly.
+        {"a BUFF page cut at a row",
+         {route("buff", buffPage(2),
+                R"("body_file": "buff2.html", "no_length": true, "cut_body_at": )" +
+                    std::to_string(buffPage2.find("</tr>", buffPage2.find("list_tb_csgo")) + 5))},
+         {{"buff2.html", buffPage2}},
+         "buff返回的出售历史页面不完整(可能是连接中断)，请稍后重试",
+         0,
+         3,
+         0,
+         1,
+         {}},
+        // BUFF serves its pages in a circle: 1, then one of its own, then 1 again.
+        {"BUFF pages in a circle",
+         {route("buff", buffPage(2), R"("body_file": "buff2.html")"),
+          route("buff", buffPage(3), R"("body_file": "buff_page1.html")")},
+         {{"buff2.html", notEnding}},
+         "buff返回的出售历史页面与前面读过的页面重复(翻页异常)，请稍后重试",
+         0,
+         4,
+         0,
+         1,
+         {}},
+        // The purchase history shrinks between its two pages.
+        {"a purchase total that shrinks",
+         {route("community", purchasePage(100), R"("body_file": "p2.json")")},
+         {{"p2.json", fixtureChanged("purchases_page2.json",
+                                     {{"\"total_count\":150", "\"total_count\":120"}})}},
+         "steam的购买历史在读取期间发生了变化，请重试",
+         0,
+         3,
+         2,
+         3,
+         {}},
+        // Listings created and cancelled fill the second page: read on to the third.
+        {"a purchase page of events only",
+         {route("community", purchasePage(0), R"("body_file": "p1.json")"),
+          route("community", purchasePage(100), R"("body_file": "events.json")"),
+          route("community", purchasePage(200), R"("body_file": "p3.json")")},
+         {{"p1.json", fixtureChanged("purchases_page1.json",
+                                     {{"\"total_count\":150", "\"total_count\":250"}})},
+          {"events.json",
+           R"({"success":true,"total_count":250,"start":100,"events":[{"listingid":"1",)"
+           R"("purchaseid":"0","event_type":1,"time_event":1676450000}],"purchases":[]})"},
+          {"p3.json", fixtureChanged("purchases_page2.json",
+                                     {{"\"total_count\":150", "\"total_count\":250"}})}},
+         nullptr,
+         6,
+         3,
+         2,
+         4,
+         {}},
+        // Rate limits waited out: twice, then the page; five times, the run stops as before.
+        {"purchase page answered 429 twice",
+         {route("community", purchasePage(0), nullAnswer + R"(, "max_hits": 2)"),
+          route("community", purchasePage(0), R"("body_file": "purchases_page1.json")")},
+         {},
+         nullptr,
+         6,
+         3,
+         2,
+         5,
+         {rateLimitWait(60, 1), rateLimitWait(120, 2)}},
+        {"purchase page answered 429 five times",
+         {route("community", purchasePage(0), nullAnswer + R"(, "max_hits": 5)"),
+          route("community", purchasePage(0), R"("body_file": "purchases_page1.json")")},
+         {},
+         "steam历史记录状态不正常",
+         0,
+         3,
+         2,
+         6,
+         {rateLimitWait(60, 1), rateLimitWait(120, 2), rateLimitWait(240, 3),
+          rateLimitWait(480, 4)}},
+        {"trade page answered 429 twice",
+         {route("api", tradePath, tooMany + R"(, "max_hits": 2)"),
+          route("api", tradePath, R"("max_hits": 1, "body_file": "trade_page1.json")")},
+         {},
+         nullptr,
+         6,
+         3,
+         4,
+         3,
+         {rateLimitWait(60, 1), rateLimitWait(120, 2)}},
+        {"BUFF page answered 429 once",
+         {route("buff", buffPage(1), tooMany + R"(, "max_hits": 1)"),
+          route("buff", buffPage(1), R"("body_file": "buff_page1.html")")},
+         {},
+         nullptr,
+         6,
+         4,
+         2,
+         3,
+         {"buff请求过于频繁(HTTP 429)，等待60秒后重试(第1次，最多4次)"}},
+    };
+}
+
+// One run against the sites as they behave; a failed assertion ends this run's checks only.
+void expectOutcome(const SiteBehaviour& site) {
+    TempDir scenario;
+    writeTextFile(scenario.file("scenario.json"), scenarioOver(scenarioDir, site.routes));
+    for (const auto& [name, bytes] : site.bodies)
+        writeTextFile(scenario.file(name), bytes);
+    FakeSites fake({.scenario = scenario.path});
+    TempDir dir;
+    const RunOutcome run = runLinuxProgram(fake, dir);
+    EXPECT_EQ(fake.requestsTo("buff").size(), site.buffRequests);
+    EXPECT_EQ(fake.requestsTo("api").size(), site.tradeRequests);
+    EXPECT_EQ(fake.requestsTo("community").size(), site.communityRequests);
+    std::vector<std::string> waits = linesStarting(run, "steam请求过于频繁");
+    for (const std::string& line : linesStarting(run, "buff请求过于频繁"))
+        waits.push_back(line);
+    EXPECT_EQ(waits, site.waits);
+    ASSERT_GE(run.console.size(), 2u) << run.child.out;
+    EXPECT_EQ(run.console.back(), prompt);
+    if (site.stop != nullptr) {
+        EXPECT_EQ(run.console[run.console.size() - 2], site.stop);
+        EXPECT_TRUE(run.workbooks.empty());
+        return;
+    }
+    ASSERT_EQ(run.workbooks.size(), 1u) << run.child.out;
+    int lastRow = 0;
+    for (const WorkbookCell& cell : readWorkbook(run.workbooks[0]).cells)
+        lastRow = std::max(lastRow, cell.row);
+    EXPECT_EQ(static_cast<std::size_t>(lastRow - 1), site.rows);
+}
+
+TEST(EndToEnd, SiteBehavioursEndInAWorkbookOrAStop) {
+    for (const SiteBehaviour& site : siteBehaviours()) {
+        SCOPED_TRACE(site.name);
+        expectOutcome(site);
+    }
+}
+
 TEST(EndToEnd, TradeHistoryFailureShowsAndLogsTheKeyMasked) {
     TempDir scenario;
     writeTextFile(scenario.file("scenario.json"),

@@ -189,6 +189,7 @@ ClientSettings FakeSites::clientSettings() const {
     ClientSettings settings;
     settings.exchangeLimit = std::chrono::milliseconds(10000);
     settings.tlsHandshakeLimit = std::chrono::milliseconds(5000);
+    settings.rateLimitWait = std::chrono::milliseconds(10);
     settings.caFile = caFile;
     settings.resolve = resolve;
     return settings;
@@ -205,6 +206,7 @@ std::vector<std::pair<std::string, std::string>> FakeSites::childEnv() const {
         {"SKINLEDGER_TEST_RESOLVE", joinCommas(resolve)},
         {"SKINLEDGER_TEST_EXCHANGE_LIMIT_MS", "10000"},
         {"SKINLEDGER_TEST_RETRY_PAUSE_MS", "100"},
+        {"SKINLEDGER_TEST_RATE_LIMIT_WAIT_MS", "10"},
     };
     if (!caFile.empty())
         env.emplace_back("SKINLEDGER_TEST_CA_FILE", caFile);

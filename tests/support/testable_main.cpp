@@ -104,5 +104,6 @@ int main(int argc, char** argv) {
     overrideList(config.clientSettings.resolve, "SKINLEDGER_TEST_RESOLVE");
     overrideMs(config.clientSettings.exchangeLimit, "SKINLEDGER_TEST_EXCHANGE_LIMIT_MS");
     overrideMs(config.clientSettings.retryPause, "SKINLEDGER_TEST_RETRY_PAUSE_MS");
+    overrideMs(config.clientSettings.rateLimitWait, "SKINLEDGER_TEST_RATE_LIMIT_WAIT_MS");
     return runProgram(platform::commandLineArguments(argc, argv), config);
 }
