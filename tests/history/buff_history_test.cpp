@@ -421,16 +421,19 @@ TEST(BuffPage, PageLimitIsTheSheetsPagesAndOneMore) {
 }
 
 // The fake serves the sell history pages given for page numbers 1, 2, 3 and so on, and the end
-// marker after them.
+// marker after them; a page's answer may carry more members of its route ("no_length": true).
 struct BuffPages {
-    explicit BuffPages(const std::vector<std::string>& pages) {
+    explicit BuffPages(const std::vector<std::string>& pages,
+                       const std::vector<std::string>& answers = {}) {
         const std::string path = "/market/sell_order/history?game=csgo&state=success&page_num=";
         std::string routes;
         for (std::size_t i = 0; i < pages.size(); ++i) {
             const std::string file = "page" + std::to_string(i + 1) + ".html";
             writeTextFile(dir.file(file), pages[i]);
+            const std::string answer = i < answers.size() ? answers[i] : "";
             routes += R"({"site":"buff","path":")" + path + std::to_string(i + 1) +
-                      R"(&page_size=100","body_file":")" + file + R"("},)";
+                      R"(&page_size=100","body_file":")" + file + "\"" +
+                      (answer.empty() ? "" : "," + answer) + "},";
         }
         writeTextFile(dir.file("scenario.json"),
                       R"({"routes":[)" + routes +
@@ -514,25 +517,10 @@ TEST(BuffHistory, APageCutShortAtARowStopsTheRun) {
     };
     clearProxyEnvironment();
     for (const Case& c : cases) {
-        TempDir dir;
-        writeTextFile(dir.file("page1.html"), first);
-        writeTextFile(dir.file("page2.html"), second);
-        const std::string path = "/market/sell_order/history?game=csgo&state=success&page_num=";
-        writeTextFile(dir.file("scenario.json"),
-                      R"({"routes":[{"site":"buff","path":")" + path +
-                          R"(1&page_size=100","body_file":"page1.html"},)"
-                          R"({"site":"buff","path":")" +
-                          path + R"(2&page_size=100","body_file":"page2.html",)" + c.route +
-                          R"(},{"site":"buff","path":"/market/sell_order/history",)"
-                          R"("body":"<div>暂无数据</div>"}]})");
-        FakeSites fake({.scenario = dir.path});
-        HttpClient client = makeClient(fake.clientSettings());
-        Tables tables;
-        CapturedStdout captured;
-        EXPECT_EQ(buffHistory(client, februaryWindow(), fake.endpoints, tables), c.stop) << c.name;
-        captured.take();
-        EXPECT_EQ(fake.requestsTo("buff").size(), c.requests) << c.name;
-        EXPECT_EQ(tables.buffItems.size(), c.recorded) << c.name;
+        BuffPages pages({first, second}, {"", c.route});
+        EXPECT_EQ(pages.read(), c.stop) << c.name;
+        EXPECT_EQ(pages.fake->requestsTo("buff").size(), c.requests) << c.name;
+        EXPECT_EQ(pages.tables.buffItems.size(), c.recorded) << c.name;
     }
 }
 
