@@ -11,6 +11,7 @@
 #include "common/event_log.hpp"
 #include "common/html/html.hpp"
 #include "common/masked_key.hpp"
+#include "common/tables/hash_slots.hpp"
 #include "common/text/format_text.hpp"
 #include "common/time/parse_local_time.hpp"
 #include "history/paging.hpp"
@@ -235,16 +236,25 @@ std::string saleKey(const BuffRow& row) {
     return key;
 }
 
-// Every row of the pages read so far, by a hash of all its values: a site that serves its pages
-// in a circle (1, 2, 1, 2, ...) shows a page of nothing but rows read before, where a history that
-// moves on while it is read shows rows read before only at the top of a page. Hashes, not the
-// rows themselves, keep a million rows to a few megabytes; two rows sharing a hash by chance
+// Every row of the pages read so far, by a 64-bit hash of all its values: a site that serves its
+// pages in a circle (1, 2, 1, 2, ...) shows a page of nothing but rows read before, where a history
+// that moves on while it is read shows rows read before only at the top of a page. Hashes, not the
+// rows themselves, keep the memory of a long history small; two rows sharing a hash by chance
 // matter only if every row of a page does.
-using RowsRead = std::unordered_set<std::uint64_t>;
+struct RowsRead {
+    HashSlots slots;
+    std::vector<std::uint64_t> hashes; // numbered as the slots number them
+};
 
 std::uint64_t rowHash(const BuffRow& row) {
     return std::hash<std::string>{}(saleKey(row) + std::to_string(row.item.marketName.size()) +
                                     ':' + row.item.marketName);
+}
+
+HashSlots::Probe probeFor(const RowsRead& rowsRead, std::uint64_t hash) {
+    return rowsRead.slots.probe(static_cast<std::uint32_t>(hash), [&](std::uint32_t entry) {
+        return rowsRead.hashes[entry] == hash;
+    });
 }
 
 // Whether every row of the page was read on an earlier page; the rows are then remembered.
@@ -255,8 +265,14 @@ bool allReadBefore(const BuffRows& rows, RowsRead& rowsRead) {
             hashes.push_back(rowHash(*row));
     bool all = !hashes.empty();
     for (const std::uint64_t hash : hashes)
-        all = rowsRead.contains(hash) && all;
-    rowsRead.insert(hashes.begin(), hashes.end());
+        all = probeFor(rowsRead, hash).entry != HashSlots::absent && all;
+    for (const std::uint64_t hash : hashes) {
+        const HashSlots::Probe ended = probeFor(rowsRead, hash);
+        if (ended.entry != HashSlots::absent)
+            continue;
+        rowsRead.slots.add(ended, static_cast<std::uint32_t>(hash));
+        rowsRead.hashes.push_back(hash);
+    }
     return all;
 }
 
