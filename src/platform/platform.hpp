@@ -90,6 +90,11 @@ int readStdinByte();
 // and on POSIX, where a terminal outlives the programs run in it.
 bool consoleWindowIsOwn();
 
+// Libraries loaded from here on come from the system's own directory only (System32), never from
+// the program's folder, where a DLL of a system library's name may have been left. The first call
+// of main, before anything loads one.
+void loadSystemLibrariesOnly();
+
 // Memory: hands the free pages of the heap back to the system, so that what a stage let go of no
 // longer counts against the machine while the next part of the stage grows.
 void returnFreeMemory();

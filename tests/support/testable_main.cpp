@@ -81,6 +81,7 @@ int recurseWithoutEnd(int depth) {
 } // namespace
 
 int main(int argc, char** argv) {
+    platform::loadSystemLibrariesOnly();
     RunConfig config = shippedConfig();
     // A log directory of the test's own, so that the fallback is seen to be taken.
     override(config.fallbackLogDirectory, "SKINLEDGER_TEST_FALLBACK_LOG_DIR");

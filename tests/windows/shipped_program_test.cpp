@@ -1,7 +1,11 @@
-// The shipped skinledger.exe as Windows shows it: its Properties (the version resource), and the
-// Chinese it prints in a console window whose code page is GBK, as on a Chinese Windows, which must
-// show as the characters written, not as UTF-8 bytes read in GBK.
+// The shipped skinledger.exe as Windows shows it: its Properties (the version resource), what its
+// manifest asks of Windows, that it exports nothing, and the Chinese it prints in a console window
+// whose code page is GBK, as on a Chinese Windows, which must show as the characters written, not
+// as UTF-8 bytes read in GBK.
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -152,6 +156,152 @@ TEST(ShippedProgram, PropertiesNameTheProductItsVersionAndWhatItDoes) {
                                 std::to_string(HIWORD(fixed->dwFileVersionLS));
     EXPECT_EQ(versionValue(resource, L"FileVersion"), numbers);
     EXPECT_EQ(versionValue(resource, L"ProductVersion"), numbers);
+}
+
+// The shipped program mapped as Windows maps an image, for its headers and resources; nothing of
+// it runs.
+struct MappedProgram {
+    MappedProgram()
+        : module(LoadLibraryExW(widen(shippedProgram()).c_str(), nullptr,
+                                LOAD_LIBRARY_AS_IMAGE_RESOURCE | LOAD_LIBRARY_AS_DATAFILE)) {}
+    ~MappedProgram() {
+        if (module != nullptr)
+            FreeLibrary(module);
+    }
+    MappedProgram(const MappedProgram&) = delete;
+    MappedProgram& operator=(const MappedProgram&) = delete;
+    // A module loaded as a resource carries flags in its low bits.
+    const std::uint8_t* base() const {
+        return reinterpret_cast<const std::uint8_t*>(reinterpret_cast<std::uintptr_t>(module) &
+                                                     ~std::uintptr_t{3});
+    }
+    const IMAGE_NT_HEADERS64& headers() const {
+        const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base());
+        return *reinterpret_cast<const IMAGE_NT_HEADERS64*>(base() + dos->e_lfanew);
+    }
+    HMODULE module;
+};
+
+// Linked from static libraries compiled as for a DLL, a program exports their functions by the
+// thousand: an entry point for any code that loads the program as a library.
+TEST(ShippedProgram, ExportsNothing) {
+    ASSERT_FALSE(shippedProgram().empty()) << "SKINLEDGER_SHIPPED_EXE is not set";
+    const MappedProgram program;
+    ASSERT_NE(program.module, nullptr) << platform::win32::systemReason(GetLastError());
+    const IMAGE_DATA_DIRECTORY& exports =
+        program.headers().OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+    EXPECT_EQ(exports.VirtualAddress, 0u);
+    EXPECT_EQ(exports.Size, 0u);
+}
+
+BOOL CALLBACK collectLanguage(HMODULE, LPCWSTR, LPCWSTR, WORD language, LONG_PTR into) {
+    reinterpret_cast<std::vector<WORD>*>(into)->push_back(language);
+    return TRUE;
+}
+
+// The language the Details tab files the version under is the one its strings are written in.
+TEST(ShippedProgram, VersionResourceIsInSimplifiedChineseAsItsStrings) {
+    ASSERT_FALSE(shippedProgram().empty()) << "SKINLEDGER_SHIPPED_EXE is not set";
+    const MappedProgram program;
+    ASSERT_NE(program.module, nullptr) << platform::win32::systemReason(GetLastError());
+    std::vector<WORD> languages;
+    EnumResourceLanguagesW(program.module, RT_VERSION, MAKEINTRESOURCEW(VS_VERSION_INFO),
+                           collectLanguage, reinterpret_cast<LONG_PTR>(&languages));
+    EXPECT_EQ(languages, std::vector<WORD>{0x0804});
+}
+
+// The manifest as Windows reads it when it starts the program: an activation context made from it.
+struct ProgramContext {
+    ProgramContext() {
+        const std::wstring path = widen(shippedProgram());
+        ACTCTXW description{};
+        description.cbSize = sizeof description;
+        description.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
+        description.lpSource = path.c_str();
+        description.lpResourceName = MAKEINTRESOURCEW(1);
+        context = CreateActCtxW(&description);
+    }
+    ~ProgramContext() {
+        if (context != INVALID_HANDLE_VALUE)
+            ReleaseActCtx(context);
+    }
+    ProgramContext(const ProgramContext&) = delete;
+    ProgramContext& operator=(const ProgramContext&) = delete;
+    HANDLE context;
+};
+
+std::string windowsSetting(HANDLE context, const wchar_t* name) {
+    wchar_t value[64] = L"";
+    SIZE_T written = 0;
+    if (!QueryActCtxSettingsW(0, context, L"http://schemas.microsoft.com/SMI/2016/WindowsSettings",
+                              name, value, 64, &written))
+        return "<" + platform::win32::systemReason(GetLastError()) + ">";
+    return platform::win32::narrow(value);
+}
+
+// An element of the compatibility information as Windows 10 and Wine lay it out (the SDK of the
+// cross compiler predates its last member).
+struct SupportedSystem {
+    GUID id;
+    DWORD type;
+    ULONGLONG maxVersionTested;
+};
+
+std::string guidText(const GUID& id) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%08lx-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x",
+                  static_cast<unsigned long>(id.Data1), id.Data2, id.Data3, id.Data4[0],
+                  id.Data4[1], id.Data4[2], id.Data4[3], id.Data4[4], id.Data4[5], id.Data4[6],
+                  id.Data4[7]);
+    return text;
+}
+
+// The systems the manifest names, as the activation context lists them; empty when the
+// information has another layout.
+std::vector<std::string> supportedSystems(const std::vector<std::uint8_t>& information,
+                                          SIZE_T size) {
+    DWORD count = 0;
+    std::memcpy(&count, information.data(), sizeof count);
+    const std::size_t first = alignof(SupportedSystem);
+    if (size != first + count * sizeof(SupportedSystem))
+        return {};
+    std::vector<std::string> systems;
+    for (DWORD i = 0; i < count; ++i) {
+        SupportedSystem element;
+        std::memcpy(&element, information.data() + first + i * sizeof element, sizeof element);
+        if (element.type == ACTCTX_COMPATIBILITY_ELEMENT_TYPE_OS)
+            systems.push_back(guidText(element.id));
+    }
+    return systems;
+}
+
+// Windows 7, 8, 8.1, and 10 with 11.
+const std::vector<std::string> expectedSystems = {
+    "35138b9a-5d96-4fbd-8e2d-a2440225f93a", "4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38",
+    "1f676c76-80e1-4239-95bb-83d0f6d0da78", "8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a"};
+
+// Started by a user, never elevated and never taken for an installer; no compatibility mode on
+// Windows 7 to 11; paths past 260 characters where the system allows them.
+TEST(ShippedProgram, ManifestAsksForTheUsersRightsWindows7To11AndLongPaths) {
+    ASSERT_FALSE(shippedProgram().empty()) << "SKINLEDGER_SHIPPED_EXE is not set";
+    const ProgramContext program;
+    ASSERT_NE(program.context, INVALID_HANDLE_VALUE)
+        << platform::win32::systemReason(GetLastError());
+
+    ACTIVATION_CONTEXT_RUN_LEVEL_INFORMATION runLevel{};
+    ASSERT_TRUE(QueryActCtxW(0, program.context, nullptr, RunlevelInformationInActivationContext,
+                             &runLevel, sizeof runLevel, nullptr));
+    EXPECT_EQ(runLevel.RunLevel, ACTCTX_RUN_LEVEL_AS_INVOKER);
+    EXPECT_EQ(runLevel.UiAccess, 0u);
+
+    EXPECT_EQ(windowsSetting(program.context, L"longPathAware"), "true");
+
+    std::vector<std::uint8_t> compatibility(4096);
+    SIZE_T size = 0;
+    ASSERT_TRUE(QueryActCtxW(0, program.context, nullptr,
+                             CompatibilityInformationInActivationContext, compatibility.data(),
+                             compatibility.size(), &size));
+    EXPECT_EQ(supportedSystems(compatibility, size), expectedSystems);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The Windows test executable under Wine against the loopback fake sites over HTTPS: the complete
-// run gives what the Linux program gives on the same scenario, to the workbook's bytes; the
-// history stops end as on Linux; a certificate the given CA did not sign fails.
+// run gives what the Linux program gives on the same scenario, to the workbook's bytes, and takes
+// none of the DLLs planted beside it; the history stops end as on Linux; a certificate the given
+// CA did not sign fails.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "support/end_to_end_scenario.hpp"
 #include "support/fake_sites.hpp"
 #include "support/workbook_reader.hpp"
+#include "wine/planted_dlls.hpp"
 #include "wine/wine.hpp"
 
 namespace skinledger {
@@ -22,22 +24,29 @@ namespace {
 using namespace endToEnd;
 
 // Runs a copy of the Windows test executable (in a folder of its own, so that its runLog is this
-// run's) in a working folder with a Chinese name and a blank, trusting the given CA file.
-RunOutcome runWindowsProgram(const FakeSites& fake, const TempDir& dir, const std::string& caFile) {
+// run's, or beside the planted DLLs) in a working folder with a Chinese name and a blank, trusting
+// the given CA file.
+RunOutcome runWindowsProgram(const FakeSites& fake, const TempDir& dir, const std::string& caFile,
+                             const PlantedFolder* planted = nullptr) {
     const std::string working = dir.path + "/交易 记录";
     std::filesystem::create_directory(working);
     writeInputs(working);
     const TempDir programDir;
-    const std::string exe = copyInto(windowsTestable(), programDir.path, "skinledger_testable.exe");
+    const std::string exe =
+        copyInto(windowsTestable(), planted ? planted->folder.path : programDir.path,
+                 "skinledger_testable.exe");
     auto env = fake.childEnv();
     for (auto& [name, value] : env)
         if (name == "SKINLEDGER_TEST_CA_FILE")
             value = windowsPathOf(caFile);
     env.emplace_back("TZ", zone);
-    ChildResult child = runUnderWine(exe, {.env = env,
-                                           .unsetEnv = FakeSites::childUnsetEnv(),
-                                           .workingDirectory = working,
-                                           .input = "\n"});
+    ChildOptions options{.env = env,
+                         .unsetEnv = FakeSites::childUnsetEnv(),
+                         .workingDirectory = working,
+                         .input = "\n"};
+    if (planted)
+        planted->preferPlanted(options);
+    ChildResult child = runUnderWine(exe, options);
     return outcomeOf(std::move(child), exe + ".log", working);
 }
 
@@ -128,6 +137,19 @@ TEST(WindowsEndToEnd, CompleteRunOverHttpsGivesWhatTheLinuxProgramGives) {
     EXPECT_EQ(cellsOf(windows.workbooks[0]), cellsOf(linux.workbooks[0]));
     EXPECT_TRUE(readTextFile(windows.workbooks[0]) == readTextFile(linux.workbooks[0]))
         << "the workbooks differ in their bytes";
+}
+
+// DLLs planted beside the program under the names of system DLLs are never loaded, through the
+// TLS handshakes and every page of a complete run: the system's own do the work (a stub would
+// fail the run), and none of the stubs marks its loading.
+TEST(WindowsEndToEnd, CompleteRunTakesNoneOfTheDllsPlantedBesideIt) {
+    FakeSites fake({.scenario = scenarioDir, .tls = true});
+    const PlantedFolder planted;
+    TempDir dir;
+    const RunOutcome run = runWindowsProgram(fake, dir, fake.caFile, &planted);
+    EXPECT_EQ(run.child.exitCode, 0) << run.child.out << run.child.err;
+    EXPECT_EQ(run.workbooks.size(), 1u) << run.child.out;
+    EXPECT_EQ(planted.loaded(), std::vector<std::string>{});
 }
 
 TEST(WindowsEndToEnd, HistoryStopsOverHttpsEndWithTheirMessageAndThePrompt) {
