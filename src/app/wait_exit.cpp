@@ -16,8 +16,10 @@ bool isBlank(int byte) {
 
 void waitExit() {
     printLine("请按任意键退出(此操作会同时关闭程序)");
-    // On a console nothing arrives before Enter; from a pipe or file the first visible
-    // character, a line feed or the end of input ends the wait.
+    // On a console window or a terminal any key ends the wait; from a pipe or a file the first
+    // visible character, a line feed or the end of input.
+    if (platform::waitForKeyOnConsole())
+        return;
     for (;;) {
         int byte = platform::readStdinByte();
         if (byte < 0 || byte == '\n' || !isBlank(byte))

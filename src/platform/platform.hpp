@@ -84,6 +84,11 @@ void writeStdout(std::string_view utf8);
 void disableQuickEdit();
 // One byte of standard input, or -1 at its end.
 int readStdinByte();
+// When standard input is a console window (Windows) or a terminal (POSIX), which a person types on:
+// waits for one key, which is neither shown nor left for the next program, and says true. Keys
+// that only change others (Shift, Ctrl, Alt, the Windows keys, the locks) do not count. False at
+// once for a pipe, a file or no input at all, which the caller reads instead.
+bool waitForKeyOnConsole();
 // Whether the console window was made for this process alone, as when the program is started from
 // the Explorer, a shortcut or a zip viewer: the window then closes the moment the process ends.
 // False when another process shares the console (a command prompt, a script), without a console,

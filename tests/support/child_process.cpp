@@ -1,6 +1,8 @@
 // Child processes and temporary directories for the tests (Linux only).
 #include "support/child_process.hpp"
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -9,7 +11,9 @@
 #include <poll.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -42,6 +46,13 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
         result.push_back(text.data());
     result.push_back(nullptr);
     return result;
+}
+
+// argv: the name the program is invoked by, then the arguments.
+std::vector<std::string> argumentTexts(const std::string& program, const ChildOptions& options) {
+    std::vector<std::string> texts{options.argv0.empty() ? program : options.argv0};
+    texts.insert(texts.end(), options.args.begin(), options.args.end());
+    return texts;
 }
 
 // Feeds the input and drains both outputs together so that no pipe fills up.
@@ -98,8 +109,7 @@ ChildResult runChild(const std::string& program, const ChildOptions& options) {
     if (::pipe2(inPipe, O_CLOEXEC) != 0 || ::pipe2(outPipe, O_CLOEXEC) != 0 ||
         ::pipe2(errPipe, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
-    std::vector<std::string> argTexts{options.argv0.empty() ? program : options.argv0};
-    argTexts.insert(argTexts.end(), options.args.begin(), options.args.end());
+    std::vector<std::string> argTexts = argumentTexts(program, options);
     std::vector<std::string> envTexts = childEnvironment(options);
     std::vector<char*> argv = pointers(argTexts);
     std::vector<char*> envp = pointers(envTexts);
@@ -131,6 +141,108 @@ ChildResult runChild(const std::string& program, const ChildOptions& options) {
     if (keepOpen >= 0)
         ::close(keepOpen);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+namespace {
+
+struct Terminal {
+    int master = -1;
+    int slave = -1; // ours, to read the settings the child leaves
+    std::string name;
+};
+
+Terminal openTerminal() {
+    Terminal terminal;
+    terminal.master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminal.master < 0 || ::grantpt(terminal.master) != 0 || ::unlockpt(terminal.master) != 0)
+        throw std::runtime_error("no pseudo-terminal");
+    terminal.name = ::ptsname(terminal.master);
+    terminal.slave = ::open(terminal.name.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminal.slave < 0)
+        throw std::runtime_error("cannot open " + terminal.name);
+    return terminal;
+}
+
+// In the child: a session of its own whose controlling terminal is the pseudo-terminal, which
+// becomes its standard input, output and error.
+[[noreturn]] void execOnTerminal(const Terminal& terminal, const std::string& program,
+                                 const ChildOptions& options, char** argv, char** envp) {
+    ::setsid();
+    const int tty = ::open(terminal.name.c_str(), O_RDWR);
+    if (tty < 0 || ::ioctl(tty, TIOCSCTTY, 0) != 0)
+        ::_exit(126);
+    for (int fd = 0; fd <= 2; ++fd)
+        ::dup2(tty, fd);
+    if (!options.workingDirectory.empty() && ::chdir(options.workingDirectory.c_str()) != 0)
+        ::_exit(127);
+    ::execve(program.c_str(), argv, envp);
+    ::_exit(127);
+}
+
+bool readsSingleKeys(int slave) {
+    termios settings{};
+    return ::tcgetattr(slave, &settings) == 0 && (settings.c_lflag & ICANON) == 0;
+}
+
+// Shows what the child writes, types the keys when the child waits for them, and waits for its end
+// or the limit; the child's wait status.
+int watchTerminal(const Terminal& terminal, pid_t pid, const TerminalKeys& keys,
+                  TerminalResult& result) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(keys.limitMs);
+    int status = 0;
+    bool exited = false;
+    for (;;) {
+        pollfd output{terminal.master, POLLIN, 0};
+        const int ready = ::poll(&output, 1, 20);
+        char buffer[4096];
+        const ssize_t got = ready > 0 ? ::read(terminal.master, buffer, sizeof buffer) : 0;
+        if (got > 0)
+            result.shown.append(buffer, static_cast<std::size_t>(got));
+        if (!result.typed && result.shown.find(keys.awaited) != std::string::npos &&
+            readsSingleKeys(terminal.slave))
+            result.typed = ::write(terminal.master, keys.keys.data(), keys.keys.size()) ==
+                           static_cast<ssize_t>(keys.keys.size());
+        exited = exited || ::waitpid(pid, &status, WNOHANG) == pid;
+        if (exited && got <= 0)
+            return status;
+        if (!exited && std::chrono::steady_clock::now() > limit) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            result.timedOut = exited = true;
+        }
+    }
+}
+
+void readSettingsLeft(const Terminal& terminal, TerminalResult& result) {
+    termios settings{};
+    ::tcgetattr(terminal.slave, &settings);
+    result.lineEditing = (settings.c_lflag & ICANON) != 0;
+    result.echo = (settings.c_lflag & ECHO) != 0;
+    result.signalKeys = (settings.c_lflag & ISIG) != 0;
+    ::ioctl(terminal.slave, FIONREAD, &result.unread);
+}
+
+} // namespace
+
+TerminalResult runChildOnTerminal(const std::string& program, const ChildOptions& options,
+                                  const TerminalKeys& keys) {
+    const Terminal terminal = openTerminal();
+    std::vector<std::string> argTexts = argumentTexts(program, options);
+    std::vector<std::string> envTexts = childEnvironment(options);
+    std::vector<char*> argv = pointers(argTexts);
+    std::vector<char*> envp = pointers(envTexts);
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        throw std::runtime_error("fork failed");
+    if (pid == 0)
+        execOnTerminal(terminal, program, options, argv.data(), envp.data());
+    TerminalResult result;
+    const int status = watchTerminal(terminal, pid, keys, result);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    readSettingsLeft(terminal, result);
+    ::close(terminal.master);
+    ::close(terminal.slave);
     return result;
 }
 

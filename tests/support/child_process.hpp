@@ -25,6 +25,28 @@ struct ChildOptions {
 
 ChildResult runChild(const std::string& program, const ChildOptions& options = {});
 
+// Keys typed on a terminal: once the awaited text has been shown and the terminal hands over what
+// is typed at once (the program has asked for single keys), with a limit on the whole run.
+struct TerminalKeys {
+    std::string awaited;
+    std::string keys; // as a terminal sends them: "\r" for Enter, "\x1b[A" for an arrow key
+    int limitMs = 5000;
+};
+
+struct TerminalResult {
+    int exitCode = -1;     // -1 when the child did not exit normally
+    bool timedOut = false; // still running at the limit, then killed
+    bool typed = false;    // the keys were typed
+    std::string shown;     // what the terminal showed: the child's output and any echo
+    bool lineEditing = false, echo = false, signalKeys = false; // the settings it was left with
+    int unread = 0;                                             // bytes typed that nobody read
+};
+
+// Runs the program with standard input, output and error on a pseudo-terminal of its own, as in a
+// terminal window (the options' input is not used).
+TerminalResult runChildOnTerminal(const std::string& program, const ChildOptions& options,
+                                  const TerminalKeys& keys);
+
 // A fresh empty directory under the system's temporary directory, removed by the destructor.
 struct TempDir {
     TempDir();

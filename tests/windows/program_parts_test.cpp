@@ -116,6 +116,40 @@ TEST(ProgramPartsWin32, PromptThenOneLineThenStatusZero) {
     }
 }
 
+// As in a console window: the console is standard input and output.
+int waitExitOnConsoleMode(const std::vector<std::string>& args) {
+    adoptConsole();
+    return waitExitMode(args);
+}
+ChildMode waitExitOnConsoleChild("wait-exit-on-console", waitExitOnConsoleMode);
+
+// In a console window any key ends the wait, without Enter. What is typed reaches the program as
+// the console's key events, as from a keyboard.
+TEST(ProgramPartsWin32, InAConsoleWindowAnyKeyEndsThePrompt) {
+    struct Case {
+        const char* key;
+        const char* typed;
+    };
+    const Case cases[] = {
+        {"a letter, without Enter", "x"},
+        {"Enter", "\r"},
+        {"the space bar", " "},
+        {"an arrow key", "\x1b[A"},
+        {"Ctrl+Z, without Enter", "\x1a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        WindowsChildOptions options;
+        options.input = c.typed;
+        const WindowsChildResult child =
+            runInConsole(platform::executablePath(), {"--child", "wait-exit-on-console"}, options);
+        EXPECT_EQ(child.exitCode, 0u) << child.err;
+        EXPECT_EQ(child.err, "");
+        EXPECT_NE(child.out.find("请按任意键退出(此操作会同时关闭程序)"), std::string::npos)
+            << child.out;
+    }
+}
+
 bool inNewYork() {
     wchar_t zone[64] = L"";
     GetEnvironmentVariableW(L"TZ", zone, 64);

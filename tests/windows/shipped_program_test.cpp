@@ -96,8 +96,9 @@ int aloneOnConsole(const std::vector<std::string>& args) {
 ChildMode aloneOnConsoleChild("alone-on-console", aloneOnConsole);
 
 // Double-clicked in a folder without its settings file: the window was opened for the program
-// alone and would close with the message, so the prompt keeps it until Enter; the status stays 1.
-TEST(ShippedProgram, InAWindowOfItsOwnAMissingSettingsFileWaitsForEnter) {
+// alone and would close with the message, so the prompt keeps it until a key (here Enter); the
+// status stays 1.
+TEST(ShippedProgram, InAWindowOfItsOwnAMissingSettingsFileWaitsForAKey) {
     ASSERT_FALSE(shippedProgram().empty()) << "SKINLEDGER_SHIPPED_EXE is not set";
     WindowsTempDir programDir("C:\\");
     WindowsTempDir working;

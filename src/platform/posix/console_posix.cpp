@@ -1,7 +1,9 @@
-// The POSIX console: UTF-8 bytes on standard output and the final read of standard input.
+// The POSIX console: UTF-8 bytes on standard output, the final read of standard input, and a key
+// on a terminal.
 #include "platform/platform.hpp"
 
 #include <cerrno>
+#include <termios.h>
 #include <unistd.h>
 
 namespace skinledger::platform {
@@ -23,6 +25,26 @@ int readStdinByte() {
             continue;
         return -1;
     }
+}
+
+bool waitForKeyOnConsole() {
+    termios before{};
+    if (::isatty(STDIN_FILENO) != 1 || ::tcgetattr(STDIN_FILENO, &before) != 0)
+        return false;
+    // One key as it is typed, not shown. Ctrl+C and Ctrl+Z are keys like any other here, so that
+    // the terminal always gets its settings back.
+    termios raw = before;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    if (::tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0)
+        return false;
+    (void)readStdinByte();
+    // The rest of what the key sent (an arrow key sends three bytes) would reach the shell as
+    // typed text.
+    ::tcflush(STDIN_FILENO, TCIFLUSH);
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &before);
+    return true;
 }
 
 // A terminal window stays open when its program ends.

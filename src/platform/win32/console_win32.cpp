@@ -1,5 +1,5 @@
 // The Windows console: Unicode text on a console, UTF-8 bytes elsewhere; Quick Edit off; the final
-// read of standard input; whether the window is the program's own.
+// read of standard input or a key on the console; whether the window is the program's own.
 #include <cstddef>
 
 #include "platform/platform.hpp"
@@ -46,8 +46,8 @@ void disableQuickEdit() {
     SetConsoleMode(input, win32::withoutQuickEdit(mode));
 }
 
-// Bytes are enough for the final prompt: it only looks for a line feed or the first character that
-// is not white space. On a console, Ctrl+Z then Enter reads as zero bytes: the end of input.
+// Bytes are enough for the final prompt from a pipe or a file: it only looks for a line feed or
+// the first character that is not white space.
 int readStdinByte() {
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     unsigned char byte = 0;
@@ -55,6 +55,44 @@ int readStdinByte() {
     if (!ReadFile(input, &byte, 1, &got, nullptr) || got != 1)
         return -1;
     return byte;
+}
+
+namespace {
+
+bool changesOtherKeysOnly(WORD key) {
+    switch (key) {
+    case VK_SHIFT:
+    case VK_CONTROL:
+    case VK_MENU:
+    case VK_LWIN:
+    case VK_RWIN:
+    case VK_CAPITAL:
+    case VK_NUMLOCK:
+    case VK_SCROLL:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+// The console's input events, not its lines: a key is pressed when its key-down event arrives.
+// The key-up of the Enter that started the program, mouse and focus events do not count. Nothing
+// is echoed, and the mode is left as it was.
+bool waitForKeyOnConsole() {
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode = 0;
+    if (!GetConsoleMode(input, &mode))
+        return false;
+    INPUT_RECORD event{};
+    DWORD got = 0;
+    while (ReadConsoleInputW(input, &event, 1, &got) && got == 1) {
+        if (event.EventType == KEY_EVENT && event.Event.KeyEvent.bKeyDown &&
+            !changesOtherKeysOnly(event.Event.KeyEvent.wVirtualKeyCode))
+            return true;
+    }
+    return true;
 }
 
 // A command prompt, PowerShell or a script is attached to the console it starts the program on;
