@@ -17,7 +17,7 @@
 #include "support/fake_sites.hpp"
 #include "support/goal_ratios.hpp"
 #include "support/page_floors.hpp"
-#include "support/sample_pages.hpp"
+#include "support/sample_run.hpp"
 
 using namespace skinledger;
 
@@ -28,84 +28,26 @@ constexpr int buffPages = 20;
 constexpr int tradePages = 40;
 constexpr int purchasePages = 20;
 constexpr int scales[] = {1, 3};
-const std::string fixtures = SKINLEDGER_TESTS_DIR "/fixtures/fake_sites/end_to_end";
-constexpr const char* apiKey = "0123456789ABCDEF0123456789ABCDEF";
 
-std::string buffPath(int page) {
-    return "/market/sell_order/history?game=csgo&state=success&page_num=" + std::to_string(page) +
-           "&page_size=100";
-}
-
-std::string tradePath(std::int64_t time, const std::string& tradeID) {
-    return "/IEconService/GetTradeHistory/v1/?max_trades=50&start_after_time=" +
-           std::to_string(time) + "&start_after_tradeid=" + tradeID +
-           "&get_descriptions=1&include_total=1&language=english&key=" + apiKey;
-}
-
-std::string purchasePath(int offset) {
-    return "/market/myhistory/render/?query=&start=" + std::to_string(offset) +
-           "&count=100&norender=1";
-}
-
-enum class PageKind { other, buff, trade, purchase };
-
-struct Route {
-    const char* site;
-    std::string path;
-    std::string body;
-    PageKind kind = PageKind::other;
-};
-
-// The routes in the order the run asks for them; the first trade page answers whatever time the
-// run starts from.
-std::vector<Route> routes(int scale) {
-    std::vector<Route> list = {
-        {"buff", "/account/api/user/info", readTextFile(fixtures + "/user_info.json")},
-        {"community", "/dev/apikey", readTextFile(fixtures + "/apikey.html")},
-    };
-    const int buffCount = buffPages * scale;
-    for (int page = 0; page < buffCount; ++page)
-        list.push_back({"buff", buffPath(page + 1),
-                        sampleBuffPage(page * 100, 100, page + 1 == buffCount), PageKind::buff});
-    list.push_back({"api", "/IEconService/GetTradeHistory/v1/", sampleTradePage(0, 50, true),
-                    PageKind::trade});
-    const int tradeCount = tradePages * scale;
-    for (int page = 1; page < tradeCount; ++page) {
-        const int last = page * 50 - 1;
-        list.push_back({"api", tradePath(sampleTradeTime(last), sampleTradeID(last)),
-                        sampleTradePage(page * 50, 50, page + 1 < tradeCount), PageKind::trade});
-    }
-    const int purchaseCount = purchasePages * scale;
-    for (int page = 0; page < purchaseCount; ++page)
-        list.push_back({"community", purchasePath(page * 100),
-                        samplePurchasePage(page * 100, 100, purchaseCount * 100),
-                        PageKind::purchase});
-    return list;
+std::vector<SampleRoute> routes(int scale) {
+    return sampleRunRoutes(buffPages * scale, tradePages * scale, purchasePages * scale);
 }
 
 struct Setup {
     int scale = 1;
     TempDir scenario;
-    std::vector<Route> routes;
+    std::vector<SampleRoute> routes;
     std::vector<std::string> urls;
     std::unique_ptr<FakeSites> fake;
 };
 
 void prepare(Setup& made) {
-    std::string json = "{\"routes\":[";
     made.routes = routes(made.scale);
-    const std::vector<Route>& list = made.routes;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        const std::string file = "body" + std::to_string(i);
-        writeTextFile(made.scenario.file(file), list[i].body);
-        json += std::string(i ? "," : "") + "{\"site\":\"" + list[i].site + "\",\"path\":\"" +
-                list[i].path + "\",\"body_file\":\"" + file + "\"}";
-    }
-    writeTextFile(made.scenario.file("scenario.json"), json + "]}");
+    writeSampleScenario(made.scenario.path, made.routes);
     made.fake =
         std::make_unique<FakeSites>(FakeSitesOptions{.scenario = made.scenario.path, .tls = true});
     const Endpoints& origins = made.fake->endpoints;
-    for (const Route& route : list) {
+    for (const SampleRoute& route : made.routes) {
         const std::string site = route.site;
         const std::string& origin = site == "buff"        ? origins.buffOrigin
                                     : site == "community" ? origins.steamCommunityOrigin
@@ -113,7 +55,7 @@ void prepare(Setup& made) {
         // The first trade request as the run makes it.
         made.urls.push_back(origin + (route.path.starts_with("/IEconService") &&
                                               route.path.find('?') == std::string::npos
-                                          ? tradePath(1765000000, "0")
+                                          ? sampleTradePath(1765000000, "0")
                                           : route.path));
     }
 }
@@ -162,9 +104,7 @@ void BM_FullRun(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         TempDir dir;
-        for (const char* name : {"cookies_buff.txt", "cookies_steam.txt"})
-            writeTextFile(dir.file(name), readTextFile(fixtures + "/" + name));
-        writeTextFile(dir.file("config.txt"), readTextFile(fixtures + "/config.txt"));
+        writeSampleRunInputs(dir.path);
         state.ResumeTiming();
         const ChildResult run =
             runChild(SKINLEDGER_TESTABLE_EXE, {.argv0 = "full_run_bench",
@@ -221,15 +161,15 @@ BENCHMARK(BM_CurlFloor)
 // The parsers alone reading every page of the run once, each page with its floor: its CPU time per
 // iteration is the sum of the run's page floors.
 void BM_PageFloors(benchmark::State& state) {
-    const std::vector<Route> list = routes(static_cast<int>(state.range(0)));
+    const std::vector<SampleRoute> list = routes(static_cast<int>(state.range(0)));
     std::vector<simdjson::padded_string> jsonPages;
-    for (const Route& route : list)
+    for (const SampleRoute& route : list)
         if (route.kind == PageKind::trade || route.kind == PageKind::purchase)
             jsonPages.emplace_back(route.body);
     simdjson::ondemand::parser parser;
     for (auto _ : state) {
         std::size_t json = 0;
-        for (const Route& route : list) {
+        for (const SampleRoute& route : list) {
             if (route.kind == PageKind::buff)
                 buffPageFloor(route.body);
             else if (route.kind == PageKind::trade)

@@ -11,6 +11,7 @@
 #include "app/wait_exit.hpp"
 #include "common/console.hpp"
 #include "common/event_log.hpp"
+#include "common/out_of_memory.hpp"
 #include "common/stop.hpp"
 #include "common/tables/tables.hpp"
 #include "history/buff_history.hpp"
@@ -109,7 +110,10 @@ int runProgram(const std::vector<std::string>& commandLine, const RunConfig& con
     if (const MaybeStop failed = startUp(commandLine.empty() ? "" : commandLine[0], config))
         return endRun(failed, config.ownConsoleWindow);
     printBanner();
-    return endRun(runStages(config, sessions, tables), config.ownConsoleWindow);
+    // Each stage stops by itself when memory runs out; the steps between them (the proxy choice,
+    // handing on what a stage learned) end the run as orderly.
+    return endRun(stopIfMemoryRunsOut([&] { return runStages(config, sessions, tables); }),
+                  config.ownConsoleWindow);
 }
 
 } // namespace skinledger

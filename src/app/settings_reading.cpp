@@ -8,6 +8,7 @@
 #include "common/event_log.hpp"
 #include "common/numbers/number_format.hpp"
 #include "common/numbers/saturated_integer.hpp"
+#include "common/out_of_memory.hpp"
 #include "common/text/ascii.hpp"
 #include "common/text/format_text.hpp"
 #include "common/time/parse_local_time.hpp"
@@ -203,10 +204,12 @@ OrStop<Settings> checkSettings(const SettingValues& values) {
 }
 
 OrStop<Settings> readSettings(const std::string& workingDirectory) {
-    const OrError<SettingValues> file = loadSettingsFile(workingDirectory);
-    if (const Error* failed = errorOf(file))
-        return unreadableFile(*failed, settingsRenameAdvice(workingDirectory));
-    return checkSettings(std::get<SettingValues>(file));
+    return stopIfMemoryRunsOut([&]() -> OrStop<Settings> {
+        const OrError<SettingValues> file = loadSettingsFile(workingDirectory);
+        if (const Error* failed = errorOf(file))
+            return unreadableFile(*failed, settingsRenameAdvice(workingDirectory));
+        return checkSettings(std::get<SettingValues>(file));
+    });
 }
 
 } // namespace skinledger

@@ -11,6 +11,7 @@
 #include "common/event_log.hpp"
 #include "common/html/html.hpp"
 #include "common/masked_key.hpp"
+#include "common/out_of_memory.hpp"
 #include "common/tables/hash_slots.hpp"
 #include "common/text/format_text.hpp"
 #include "common/time/parse_local_time.hpp"
@@ -380,8 +381,10 @@ OrStop<RecordedRows> recordBuffRows(const BuffRows& rows, const Settings& settin
     return recorded;
 }
 
-MaybeStop buffHistory(HttpClient& buffClient, const Settings& settings, const Endpoints& endpoints,
-                      Tables& tables, int pageLimit) {
+namespace {
+
+MaybeStop readBuffHistory(HttpClient& buffClient, const Settings& settings,
+                          const Endpoints& endpoints, Tables& tables, int pageLimit) {
     BuffRows previous;
     SalesRead salesRead;
     RowsRead rowsRead;
@@ -420,6 +423,14 @@ MaybeStop buffHistory(HttpClient& buffClient, const Settings& settings, const En
             return std::nullopt;
         previous = std::move(rows);
     }
+}
+
+} // namespace
+
+MaybeStop buffHistory(HttpClient& buffClient, const Settings& settings, const Endpoints& endpoints,
+                      Tables& tables, int pageLimit) {
+    return stopIfMemoryRunsOut(
+        [&] { return readBuffHistory(buffClient, settings, endpoints, tables, pageLimit); });
 }
 
 } // namespace skinledger

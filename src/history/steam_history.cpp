@@ -10,6 +10,7 @@
 #include "common/event_log.hpp"
 #include "common/json/json_reading.hpp"
 #include "common/numbers/saturated_integer.hpp"
+#include "common/out_of_memory.hpp"
 #include "common/text/format_text.hpp"
 #include "common/time/parse_local_time.hpp"
 #include "history/page_texts.hpp"
@@ -198,8 +199,10 @@ bool recordPurchases(const PurchasePage& page, const Settings& settings, Tables&
     return older == page.purchases.size();
 }
 
-MaybeStop steamHistory(HttpClient& steamClient, const Settings& settings,
-                       const Endpoints& endpoints, const std::string& apiKey, Tables& tables) {
+namespace {
+
+MaybeStop readSteamHistory(HttpClient& steamClient, const Settings& settings,
+                           const Endpoints& endpoints, const std::string& apiKey, Tables& tables) {
     printLine("开始获取steam数据");
     if (MaybeStop stop = tradeHistory(steamClient, settings, endpoints, apiKey, tables))
         return stop;
@@ -230,6 +233,14 @@ MaybeStop steamHistory(HttpClient& steamClient, const Settings& settings,
     printLine(formatText("steam历史总记录数是%" PRId64 "条 总金额$%.2f", reportedTotal,
                          tables.purchaseTotal / 100.0));
     return std::nullopt;
+}
+
+} // namespace
+
+MaybeStop steamHistory(HttpClient& steamClient, const Settings& settings,
+                       const Endpoints& endpoints, const std::string& apiKey, Tables& tables) {
+    return stopIfMemoryRunsOut(
+        [&] { return readSteamHistory(steamClient, settings, endpoints, apiKey, tables); });
 }
 
 } // namespace skinledger

@@ -6,6 +6,8 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <exception>
+#include <new>
 #include <thread>
 
 #include "common/text/ascii.hpp"
@@ -36,7 +38,13 @@ struct CurlSlist {
     CurlSlist(const CurlSlist&) = delete;
     CurlSlist& operator=(const CurlSlist&) = delete;
     ~CurlSlist() { curl_slist_free_all(list); }
-    void add(const std::string& line) { list = curl_slist_append(list, line.c_str()); }
+    // A line curl could not copy would be a header left out, a cookie the site never sees.
+    void add(const std::string& line) {
+        curl_slist* longer = curl_slist_append(list, line.c_str());
+        if (longer == nullptr)
+            throw std::bad_alloc();
+        list = longer;
+    }
 };
 
 // What one request hop brought back.
@@ -48,7 +56,19 @@ struct HopResult {
     bool tooLarge = false;
     long status = 0;
     std::string redirectUrl;
+    std::exception_ptr failure; // thrown by a callback of ours, thrown again once curl returns
 };
+
+// An exception may not pass through curl: it is kept, and refusing the data ends the transfer.
+template <class Step> size_t kept(void* userData, Step&& step) noexcept {
+    auto& hop = *static_cast<HopResult*>(userData);
+    try {
+        return step(hop);
+    } catch (...) {
+        hop.failure = std::current_exception();
+        return 0;
+    }
+}
 
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && toLowerAscii(text.substr(0, prefix.size())) == prefix;
@@ -56,34 +76,37 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix) {
 
 // Keeps the Set-Cookie lines of the last response of a hop (a 1xx or proxy answer comes first).
 size_t collectHeader(char* data, size_t size, size_t count, void* userData) {
-    auto& hop = *static_cast<HopResult*>(userData);
-    std::string_view line(data, size * count);
-    if (line.starts_with("HTTP/"))
-        hop.setCookies.clear();
-    else if (startsWithNoCase(line, "set-cookie:"))
-        hop.setCookies.emplace_back(trimBlanks(line.substr(11)));
-    return size * count;
+    return kept(userData, [&](HopResult& hop) {
+        std::string_view line(data, size * count);
+        if (line.starts_with("HTTP/"))
+            hop.setCookies.clear();
+        else if (startsWithNoCase(line, "set-cookie:"))
+            hop.setCookies.emplace_back(trimBlanks(line.substr(11)));
+        return size * count;
+    });
 }
 
 // Refusing the data (returning less than given) ends the transfer with a write error.
 size_t collectBody(char* data, size_t size, size_t count, void* userData) {
-    auto& hop = *static_cast<HopResult*>(userData);
-    const size_t length = size * count;
-    if (length > largestBody - hop.body.size()) {
-        hop.tooLarge = true;
-        return 0;
-    }
-    // A body of page size that announces its length gets its room at once rather than by
-    // doubling, each doubling copying what came before; a length announced is not trusted beyond.
-    constexpr curl_off_t pageSize = 1 << 20;
-    curl_off_t announced = 0;
-    if (hop.body.empty() &&
-        curl_easy_getinfo(static_cast<CURL*>(hop.curl), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T,
-                          &announced) == CURLE_OK &&
-        announced > 0)
-        hop.body.reserve(static_cast<std::size_t>(std::min(announced, pageSize)));
-    hop.body.append(data, length);
-    return length;
+    return kept(userData, [&](HopResult& hop) -> size_t {
+        const size_t length = size * count;
+        if (length > largestBody - hop.body.size()) {
+            hop.tooLarge = true;
+            return 0;
+        }
+        // A body of page size that announces its length gets its room at once rather than by
+        // doubling, each doubling copying what came before; a length announced is not trusted
+        // beyond.
+        constexpr curl_off_t pageSize = 1 << 20;
+        curl_off_t announced = 0;
+        if (hop.body.empty() &&
+            curl_easy_getinfo(static_cast<CURL*>(hop.curl), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T,
+                              &announced) == CURLE_OK &&
+            announced > 0)
+            hop.body.reserve(static_cast<std::size_t>(std::min(announced, pageSize)));
+        hop.body.append(data, length);
+        return length;
+    });
 }
 
 bool sameName(std::string_view a, std::string_view b) {
@@ -134,6 +157,16 @@ std::string proxyFor(const HttpClient& client, const std::string& url) {
     return client.fixedProxy.empty() ? environmentProxy(url) : client.fixedProxy;
 }
 
+// curl copies the address and the proxy, and fails only for want of memory: a copy refused would
+// leave the hop going to the address and through the proxy of the one before.
+CURLcode setAddress(CURL* curl, const std::string& url, const std::string& proxy) {
+    const CURLcode code = curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    if (code != CURLE_OK)
+        return code;
+    // An empty text switches curl's own reading of the proxy variables off; we read them above.
+    return curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());
+}
+
 HopResult requestOnce(HttpClient& client, const std::string& url, const HeaderSet& headers,
                       std::chrono::milliseconds remaining) {
     CURL* curl = curlOf(client);
@@ -144,11 +177,10 @@ HopResult requestOnce(HttpClient& client, const std::string& url, const HeaderSe
     char detail[CURL_ERROR_SIZE] = {};
     const auto connectLimit = std::min(remaining, client.settings.tlsHandshakeLimit);
 
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    if (const CURLcode set = setAddress(curl, url, proxy); set != CURLE_OK)
+        throw std::bad_alloc();
     curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, lines.list);
-    // An empty text switches curl's own reading of the proxy variables off; we read them above.
-    curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());
     // curl would still read NO_PROXY itself, and so let it exempt hosts from a fixed proxy too.
     curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
     // curl's own default for a proxy without a port is 1080; the scheme's usual port is meant.
@@ -162,6 +194,11 @@ HopResult requestOnce(HttpClient& client, const std::string& url, const HeaderSe
     CURLcode code = curl_easy_perform(curl);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+    if (hop.failure)
+        std::rethrow_exception(hop.failure);
+    // Our own memory, not the site, is at fault: the stage ends as memory running out.
+    if (code == CURLE_OUT_OF_MEMORY)
+        throw std::bad_alloc();
     if (code != CURLE_OK) {
         hop.error = hop.tooLarge ? "answer too large, more than 64 MiB" : reasonOf(code, detail);
         return hop;
@@ -269,8 +306,9 @@ HttpClient makeClient(const ClientSettings& settings) {
 
 OrError<Response> get(HttpClient& client, const std::string& url, const HeaderSet* headers,
                       std::optional<int> retries) {
+    // curl makes a handle unless memory runs out.
     if (!client.handle)
-        return failure(url, "no transfer handle could be made");
+        throw std::bad_alloc();
     const HeaderSet requestSet = requestHeaders(headers);
     const int attempts = 1 + std::max(0, retries.value_or(0));
     for (int attempt = 1;; ++attempt) {

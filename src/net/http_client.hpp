@@ -55,7 +55,8 @@ struct Response {
 
 // Any answer is a success, whatever its status; response headers never reach the caller. A failed
 // exchange (no connection, TLS, the proxy, the time or redirect limit, a body cut or too large)
-// says "GET <address>" of the request that failed.
+// says "GET <address>" of the request that failed. Memory running out is no failure of the site's:
+// it throws std::bad_alloc, for the stage to stop on.
 OrError<Response> get(HttpClient& client, const std::string& url,
                       const HeaderSet* headers = nullptr,
                       std::optional<int> retries = std::nullopt);

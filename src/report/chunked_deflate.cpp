@@ -8,6 +8,8 @@
 #include <new>
 #include <zlib.h>
 
+#include "common/out_of_memory.hpp"
+
 namespace skinledger {
 
 namespace {
@@ -91,8 +93,19 @@ void compressJob(std::unique_ptr<Stream>& stream, int level, const MatchLimits& 
                                  static_cast<uInt>(job.dictionary.size()));
         compressInto(*stream, job.input.view(), job.last, result.output);
         result.crc = crc32Of(job.input.view());
-    } catch (const std::exception& failure) {
-        result.failure = Error{.reason = failure.what()};
+    } catch (const std::bad_alloc&) {
+        result.failure = Error{.reason = outOfMemoryReason};
+    } catch (const std::length_error&) {
+        result.failure = Error{.reason = outOfMemoryReason};
+    }
+}
+
+// The sink's failure; one that throws (memory running out as it forms its error) fails the same.
+MaybeError handOver(const ByteSink& sink, std::string_view bytes) noexcept {
+    try {
+        return sink(bytes);
+    } catch (const std::exception&) {
+        return Error{.reason = outOfMemoryReason};
     }
 }
 
@@ -114,14 +127,28 @@ ByteBuffer deflateBytes(std::string_view bytes, int level, bool last) {
     return out;
 }
 
+// Everything a worker needs is made here, so that a worker never allocates outside the
+// compression, whose failure it hands on: a worker that threw would end the process.
 ChunkedDeflate::ChunkedDeflate(ByteSink sink, int level, unsigned threads, MatchLimits limits)
     : sink_(std::move(sink)), level_(level), limits_(limits),
-      maxInFlight_(4 * std::size_t{threads} + 2) {
-    for (unsigned i = 0; i < threads; ++i)
-        threads_.emplace_back([this] { work(); });
+      maxInFlight_(4 * std::size_t{threads} + 2), done_(maxInFlight_) {
+    // At most every chunk in flight and the one being filled come back as spares.
+    spare_.reserve(maxInFlight_ + 1);
+    threads_.reserve(threads);
+    try {
+        for (unsigned i = 0; i < threads; ++i)
+            threads_.emplace_back([this] { work(); });
+    } catch (...) {
+        stopWorkers();
+        throw;
+    }
 }
 
 ChunkedDeflate::~ChunkedDeflate() {
+    stopWorkers();
+}
+
+void ChunkedDeflate::stopWorkers() {
     {
         std::lock_guard lock(mutex_);
         jobs_.clear();
@@ -165,8 +192,10 @@ void ChunkedDeflate::submit(ByteBuffer chunk, bool last) {
                                   dictionarySize);
     std::unique_lock lock(mutex_);
     written_.wait(lock, [this] { return submitted_ - writtenCount_ < maxInFlight_; });
-    job.sequence = submitted_++;
+    job.sequence = submitted_;
     jobs_.push_back(std::move(job));
+    // Counted once it is queued: a chunk that never was must not be waited for.
+    ++submitted_;
     jobReady_.notify_one();
 }
 
@@ -187,7 +216,7 @@ void ChunkedDeflate::work() {
             compressJob(stream, level_, limits_, job, result);
         result.input = std::move(job.input);
         lock.lock();
-        done_.emplace(job.sequence, std::move(result));
+        done_[job.sequence % maxInFlight_] = std::move(result);
         if (!writing_)
             writeReady(lock);
     }
@@ -197,15 +226,15 @@ void ChunkedDeflate::work() {
 // holding the lock while the sink writes.
 void ChunkedDeflate::writeReady(std::unique_lock<std::mutex>& lock) {
     writing_ = true;
-    for (auto next = done_.find(writtenCount_); next != done_.end();
-         next = done_.find(writtenCount_)) {
-        ChunkResult chunk = std::move(next->second);
-        done_.erase(next);
+    for (std::optional<ChunkResult>* next = &done_[writtenCount_ % maxInFlight_]; next->has_value();
+         next = &done_[writtenCount_ % maxInFlight_]) {
+        ChunkResult chunk = std::move(**next);
+        next->reset();
         const bool failed = totals_.failure.has_value();
         lock.unlock();
-        MaybeError failure = chunk.failure;
+        MaybeError failure = std::move(chunk.failure);
         if (!failed && !failure)
-            failure = sink_(chunk.output.view());
+            failure = handOver(sink_, chunk.output.view());
         lock.lock();
         if (!totals_.failure)
             totals_.failure = std::move(failure);

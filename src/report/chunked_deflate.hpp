@@ -6,8 +6,8 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
-#include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -76,6 +76,7 @@ public:
 
 private:
     void submit(ByteBuffer chunk, bool last);
+    void stopWorkers();
     void work();
     void writeReady(std::unique_lock<std::mutex>& lock);
 
@@ -88,7 +89,7 @@ private:
     std::condition_variable jobReady_;
     std::condition_variable written_;
     std::deque<ChunkJob> jobs_;
-    std::map<std::uint64_t, ChunkResult> done_;
+    std::vector<std::optional<ChunkResult>> done_; // by sequence, modulo the chunks in flight
     std::vector<ByteBuffer> spare_;
     std::uint64_t submitted_ = 0;
     std::uint64_t writtenCount_ = 0;

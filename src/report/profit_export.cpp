@@ -5,12 +5,13 @@
 #include <cassert>
 #include <charconv>
 #include <cmath>
-#include <exception>
+#include <system_error>
 #include <vector>
 
 #include "common/console.hpp"
 #include "common/event_log.hpp"
 #include "common/numbers/number_format.hpp"
+#include "common/out_of_memory.hpp"
 #include "platform/platform.hpp"
 #include "report/column_widths.hpp"
 #include "report/profit_summary.hpp"
@@ -277,12 +278,14 @@ MaybeStop exportReport(Tables tables, const std::string& nickname, const Setting
                        const std::string& workingDirectory) {
     const std::string fileName = workbookFileName(nickname, localNow());
     printLine("开始导出利润报表，文件名为" + fileName);
-    // Running out of memory on a huge history ends this stage, not the run.
-    try {
-        return exportRows(tables, settings, workingDirectory, fileName);
-    } catch (const std::exception& failure) {
-        return Stop{.message = failure.what()};
-    }
+    return stopIfMemoryRunsOut([&]() -> MaybeStop {
+        // A compressing thread the system will not start ends this stage, not the run.
+        try {
+            return exportRows(tables, settings, workingDirectory, fileName);
+        } catch (const std::system_error& failure) {
+            return Stop{.message = failure.what()};
+        }
+    });
 }
 
 } // namespace skinledger

@@ -6,6 +6,7 @@
 #include "common/html/html.hpp"
 #include "common/json/json_reading.hpp"
 #include "common/masked_key.hpp"
+#include "common/out_of_memory.hpp"
 #include "common/text/utf8.hpp"
 
 namespace skinledger {
@@ -84,8 +85,10 @@ std::string shownBody(std::string_view body) {
     return shown + "...(内容过长，共" + std::to_string(body.size()) + "字节，只显示开头64KiB)";
 }
 
-OrStop<std::string> checkBuffAccount(HttpClient& buffClient, const HeaderSet& headers,
-                                     const Endpoints& endpoints) {
+namespace {
+
+OrStop<std::string> askBuffAccount(HttpClient& buffClient, const HeaderSet& headers,
+                                   const Endpoints& endpoints) {
     const OrError<Response> answer =
         get(buffClient, endpoints.buffOrigin + "/account/api/user/info", &headers);
     const JsonDocument user = parseJson(bodyOf(answer));
@@ -98,8 +101,8 @@ OrStop<std::string> checkBuffAccount(HttpClient& buffClient, const HeaderSet& he
     return nickname;
 }
 
-OrStop<std::string> checkSteamAccount(HttpClient& steamClient, const HeaderSet& headers,
-                                      const Endpoints& endpoints) {
+OrStop<std::string> askSteamAccount(HttpClient& steamClient, const HeaderSet& headers,
+                                    const Endpoints& endpoints) {
     const OrError<Response> answer =
         get(steamClient, endpoints.steamCommunityOrigin + "/dev/apikey", &headers);
     const HtmlDocument page = parseHtml(bodyOf(answer));
@@ -116,6 +119,18 @@ OrStop<std::string> checkSteamAccount(HttpClient& steamClient, const HeaderSet& 
     printLine("steam账号信息 昵称: " + maskKeyIn(nickname, key) +
               " 账号名: " + maskKeyIn(accountName, key) + " Steam Web API Key: " + maskKey(key));
     return key;
+}
+
+} // namespace
+
+OrStop<std::string> checkBuffAccount(HttpClient& buffClient, const HeaderSet& headers,
+                                     const Endpoints& endpoints) {
+    return stopIfMemoryRunsOut([&] { return askBuffAccount(buffClient, headers, endpoints); });
+}
+
+OrStop<std::string> checkSteamAccount(HttpClient& steamClient, const HeaderSet& headers,
+                                      const Endpoints& endpoints) {
+    return stopIfMemoryRunsOut([&] { return askSteamAccount(steamClient, headers, endpoints); });
 }
 
 } // namespace skinledger

@@ -7,6 +7,7 @@
 #include "common/json/json_reading.hpp"
 #include "common/masked_key.hpp"
 #include "common/misnamed_file.hpp"
+#include "common/out_of_memory.hpp"
 #include "common/text/ascii.hpp"
 #include "common/text/text_encoding.hpp"
 #include "platform/platform.hpp"
@@ -85,7 +86,9 @@ CookieJar makeFileJar(const std::vector<FileCookie>& cookies, std::string_view o
     return jar;
 }
 
-MaybeStop buffCookies(HttpClient& buffClient, const Endpoints& endpoints) {
+namespace {
+
+MaybeStop installBuffCookies(HttpClient& buffClient, const Endpoints& endpoints) {
     const OrStop<std::vector<FileCookie>> read = readExport("cookies_buff.txt");
     if (const Stop* stop = stopOf(read))
         return *stop;
@@ -97,7 +100,7 @@ MaybeStop buffCookies(HttpClient& buffClient, const Endpoints& endpoints) {
     return std::nullopt;
 }
 
-MaybeStop steamCookies(HttpClient& steamClient, const Endpoints& endpoints) {
+MaybeStop installSteamCookies(HttpClient& steamClient, const Endpoints& endpoints) {
     // Cookies exported from the store site would not log in to the Community.
     const auto fromStore = [&endpoints](const std::string& text) -> MaybeStop {
         if (text.find(endpoints.steamStoreDomain) == std::string::npos)
@@ -118,6 +121,16 @@ MaybeStop steamCookies(HttpClient& steamClient, const Endpoints& endpoints) {
     if (!sessionID || sessionID->empty())
         return Stop{.message = "steam cookies sessionID为空，请确保cookies正确", .endsLine = false};
     return std::nullopt;
+}
+
+} // namespace
+
+MaybeStop buffCookies(HttpClient& buffClient, const Endpoints& endpoints) {
+    return stopIfMemoryRunsOut([&] { return installBuffCookies(buffClient, endpoints); });
+}
+
+MaybeStop steamCookies(HttpClient& steamClient, const Endpoints& endpoints) {
+    return stopIfMemoryRunsOut([&] { return installSteamCookies(steamClient, endpoints); });
 }
 
 } // namespace skinledger

@@ -159,6 +159,9 @@ def zeros(count, gzipped):
 class SiteHandler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     server_version = "fake-sites"
+    # The headers and the body go out in two writes: with Nagle's algorithm the body's last
+    # segment would wait for the client's delayed acknowledgement, 40 ms on every answer.
+    disable_nagle_algorithm = True
 
     def log_message(self, format, *args):
         pass

@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <cstring>
+#include <exception>
 #include <libxml/HTMLparser.h>
 #include <libxml/HTMLtree.h>
 #include <libxml/parserInternals.h>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <utility>
 
+#include "common/html/libxml_memory.hpp"
 #include "common/text/ascii.hpp"
 
 namespace skinledger {
@@ -62,13 +64,12 @@ int sizeLimited(std::string_view text) {
     return text.size() > INT_MAX ? INT_MAX : static_cast<int>(text.size());
 }
 
-// libxml2's own copy of a text, freed with xmlFree.
+// libxml2's own copy of a text, freed with xmlFree whatever happens next.
 std::string ownedText(xmlChar* text) {
-    if (text == nullptr)
-        return {};
-    std::string copy(reinterpret_cast<const char*>(text));
-    xmlFree(text);
-    return copy;
+    const std::unique_ptr<xmlChar, void (*)(xmlChar*)> owned(text, [](xmlChar* t) { xmlFree(t); });
+    // No text at all may be memory that ran out, not an empty attribute.
+    throwIfLibxmlRanOutOfMemory();
+    return text == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(text));
 }
 
 // The text of the node and its descendants in document order; comments and processing
@@ -109,7 +110,9 @@ struct Queries {
 };
 
 Queries* sharedQueries() {
+    prepareLibxml();
     thread_local Queries queries;
+    throwIfLibxmlRanOutOfMemory();
     return queries.xpath == nullptr || queries.scratch == nullptr ? nullptr : &queries;
 }
 
@@ -120,6 +123,8 @@ xmlXPathCompExpr* compiledExpr(Queries& queries, const char* expr) {
             return compiled;
     xmlXPathCompExpr* compiled =
         xmlXPathCtxtCompile(queries.xpath, reinterpret_cast<const xmlChar*>(expr));
+    if (compiled == nullptr)
+        throwIfLibxmlRanOutOfMemory();
     queries.compiled.emplace_back(expr, compiled);
     return compiled;
 }
@@ -136,10 +141,13 @@ std::vector<xmlNode*> evaluate(Queries& queries, xmlDoc* document, xmlNode* cont
     queries.xpath->contextSize = -1;
     queries.xpath->proximityPosition = -1;
     xmlXPathObject* result = xmlXPathCompiledEval(compiled, queries.xpath);
+    // Memory that ran out may have cut the node set short: no match is not to be believed.
+    const std::unique_ptr<xmlXPathObject, void (*)(xmlXPathObject*)> owned(result,
+                                                                           xmlXPathFreeObject);
+    throwIfLibxmlRanOutOfMemory();
     if (result != nullptr && result->type == XPATH_NODESET && result->nodesetval != nullptr)
         matches.assign(result->nodesetval->nodeTab,
                        result->nodesetval->nodeTab + result->nodesetval->nodeNr);
-    xmlXPathFreeObject(result);
     return matches;
 }
 
@@ -179,10 +187,24 @@ struct EventReading {
     // short, so that an end's name may belong to another element than the one ended.
     std::vector<const xmlChar*> open;
     bool stopped = false;
+    std::exception_ptr failure; // thrown by a handler of ours, thrown again once libxml2 returns
 };
 
 EventReading& readingOf(void* context) {
     return *static_cast<EventReading*>(static_cast<htmlParserCtxt*>(context)->_private);
+}
+
+// An exception may not pass through libxml2's frames: it is kept and the parser stopped.
+template <class Handler> void handled(void* context, Handler&& handler) {
+    EventReading& reading = readingOf(context);
+    if (reading.failure)
+        return;
+    try {
+        handler(reading);
+    } catch (...) {
+        reading.failure = std::current_exception();
+        xmlStopParser(static_cast<htmlParserCtxt*>(context));
+    }
 }
 
 // The tree names an element by what follows the first colon of its name, unless the colon begins
@@ -195,17 +217,19 @@ std::string_view localName(std::string_view name) {
 }
 
 void startElement(void* context, const xmlChar* name, const xmlChar** attributes) {
-    EventReading& reading = readingOf(context);
-    if (reading.stopped)
-        return;
-    // The tree builder refuses an element nested deeper than this and stops the parser.
-    if (reading.open.size() > xmlParserMaxDepth) {
-        reading.stopped = true;
-        xmlStopParser(static_cast<htmlParserCtxt*>(context));
-        return;
-    }
-    reading.open.push_back(name);
-    reading.events->start(HtmlElement{localName(reinterpret_cast<const char*>(name)), attributes});
+    handled(context, [&](EventReading& reading) {
+        if (reading.stopped)
+            return;
+        // The tree builder refuses an element nested deeper than this and stops the parser.
+        if (reading.open.size() > xmlParserMaxDepth) {
+            reading.stopped = true;
+            xmlStopParser(static_cast<htmlParserCtxt*>(context));
+            return;
+        }
+        reading.open.push_back(name);
+        reading.events->start(
+            HtmlElement{localName(reinterpret_cast<const char*>(name)), attributes});
+    });
 }
 
 bool isBlank(char c) {
@@ -239,22 +263,24 @@ bool ownEndTagJustRead(const htmlParserCtxt* parser, std::string_view name) {
 }
 
 void endElement(void* context, const xmlChar* name) {
-    EventReading& reading = readingOf(context);
-    if (reading.open.empty())
-        return;
-    const bool own = xmlStrEqual(reading.open.back(), name) &&
-                     ownEndTagJustRead(static_cast<const htmlParserCtxt*>(context),
-                                       reinterpret_cast<const char*>(name));
-    reading.open.pop_back();
-    reading.events->end(own ? ElementEnd::ownTag : ElementEnd::implied);
+    handled(context, [&](EventReading& reading) {
+        if (reading.open.empty())
+            return;
+        const bool own = xmlStrEqual(reading.open.back(), name) &&
+                         ownEndTagJustRead(static_cast<const htmlParserCtxt*>(context),
+                                           reinterpret_cast<const char*>(name));
+        reading.open.pop_back();
+        reading.events->end(own ? ElementEnd::ownTag : ElementEnd::implied);
+    });
 }
 
 // Script and style contents come as CDATA blocks, which the tree's text includes like any other.
 void characters(void* context, const xmlChar* text, int length) {
-    EventReading& reading = readingOf(context);
-    if (!reading.stopped && !reading.open.empty())
-        reading.events->text(std::string_view(reinterpret_cast<const char*>(text),
-                                              static_cast<std::size_t>(length)));
+    handled(context, [&](EventReading& reading) {
+        if (!reading.stopped && !reading.open.empty())
+            reading.events->text(std::string_view(reinterpret_cast<const char*>(text),
+                                                  static_cast<std::size_t>(length)));
+    });
 }
 
 // A node's text as getText takes it, and its attribute as getNodeAttr does.
@@ -296,6 +322,7 @@ void HtmlDocumentDeleter::operator()(xmlDoc* doc) const {
 }
 
 HtmlDocument parseHtml(std::string_view text) {
+    prepareLibxml();
     // One parser context for every page: its dictionary of names outlives each page, so the names
     // of the next one are found rather than made.
     thread_local ParserContext parser;
@@ -307,7 +334,9 @@ HtmlDocument parseHtml(std::string_view text) {
     // libxml2 gives no document for an empty page; an empty one reads the same to every query.
     if (doc == nullptr)
         doc = htmlNewDocNoDtD(nullptr, nullptr);
-    return HtmlDocument(doc);
+    HtmlDocument document(doc);
+    throwIfLibxmlRanOutOfMemory();
+    return document;
 }
 
 void readHtml(std::string_view text, HtmlEvents& events) {
@@ -325,7 +354,9 @@ void readHtml(std::string_view text, HtmlEvents& events) {
             *context->sax = handlers;
         }
     };
+    prepareLibxml();
     thread_local EventParser parser;
+    throwIfLibxmlRanOutOfMemory();
     if (parser.context == nullptr)
         return;
     EventReading reading{&events};
@@ -334,6 +365,9 @@ void readHtml(std::string_view text, HtmlEvents& events) {
     xmlFreeDoc(htmlCtxtReadMemory(parser.context, text.data(), sizeLimited(text), nullptr, "UTF-8",
                                   parseOptions));
     parser.context->_private = nullptr;
+    throwIfLibxmlRanOutOfMemory();
+    if (reading.failure)
+        std::rethrow_exception(reading.failure);
     // A start tag cut off by the end of the page is closed without an end event.
     for (; !reading.open.empty(); reading.open.pop_back())
         events.end(ElementEnd::implied);

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <simdjson.h>
 
 #include "common/json/json_mending.hpp"
@@ -427,8 +428,13 @@ bool readWrapped(od::parser& parser, const std::string& buffer, std::size_t leng
                  FunctionRef<void(JsonField)> take, bool& handed) {
     Reading reading;
     od::array top;
-    if (parser.iterate(buffer.data(), length, buffer.size()).get(reading.document) ||
-        reading.document.get_array().get(top))
+    const simdjson::error_code begun =
+        parser.iterate(buffer.data(), length, buffer.size()).get(reading.document);
+    // The parser's room for the text's index is memory the machine refused, not a fault of the
+    // text: read as one, a page would pass for an error page and a cookie file for a wrong one.
+    if (begun == simdjson::MEMALLOC)
+        throw std::bad_alloc();
+    if (begun || reading.document.get_array().get(top))
         return false;
     reading.escapes = std::memchr(buffer.data(), '\\', length) != nullptr;
     reading.end = buffer.data() + length;
