@@ -31,13 +31,11 @@ OrStop<platform::FileHandle> openLog(const std::string& path) {
     return std::get<platform::FileHandle>(opened);
 }
 
-// A run that met a full disk may have left half a line at the end; this run's first event must
-// not continue it, which would make both events one line that no reader takes.
-void endPartialLine(const std::string& path, platform::FileHandle runLog) {
+// Whether the file ends where a line does; one that cannot be read is taken to end inside a line.
+bool endsALine(const std::string& path) {
     const OrError<std::string> end = platform::readFileEnd(path, 1);
     const std::string* last = std::get_if<std::string>(&end);
-    if (last != nullptr && !last->empty() && last->back() != '\n')
-        (void)platform::writeAll(runLog, "\n");
+    return last != nullptr && (last->empty() || last->back() == '\n');
 }
 
 // runLog's directory: the executable's, or the fallback when the executable lies inside the
@@ -75,9 +73,23 @@ std::string runLogName(const std::string& firstArgument) {
     return platform::lastPathElement(firstArgument + ".log");
 }
 
-EventSink runLogWriter(platform::FileHandle runLog, const platform::Redirection& formerStderr) {
-    return [runLog, &formerStderr](std::string_view line) {
-        if (const MaybeError failed = platform::writeAll(runLog, line))
+// A write cut short (a full disk) leaves half a line, and so may an earlier run that met one. The
+// next event must not continue it, which would make both events one line that no reader takes:
+// until an event went whole, each starts with the line feed the file's end lacks, in its one write.
+EventSink runLogWriter(const std::string& path, platform::FileHandle runLog,
+                       const platform::Redirection& formerStderr) {
+    return [path, runLog, &formerStderr, endKnown = false](std::string_view line) mutable {
+        std::string mended;
+        if (!endKnown && !endsALine(path)) {
+            // Built a piece at a time: GCC 12 warns falsely (-Wrestrict) on assigning a literal.
+            mended.reserve(line.size() + 1);
+            mended.push_back('\n');
+            mended.append(line);
+            line = mended;
+        }
+        const MaybeError failed = platform::writeAll(runLog, line);
+        endKnown = !failed;
+        if (failed)
             platform::writeFormerStderr(
                 formerStderr, "skinledger: an event was lost, runLog: " + describe(*failed) + "\n");
     };
@@ -89,8 +101,8 @@ MaybeStop startDiagnostics(const std::string& firstArgument, const std::string& 
     const OrStop<platform::FileHandle> runLog = openLog(runLogPath);
     if (const Stop* stop = stopOf(runLog))
         return *stop;
-    endPartialLine(runLogPath, std::get<platform::FileHandle>(runLog));
-    setEventSink(runLogWriter(std::get<platform::FileHandle>(runLog), stderrRedirection));
+    setEventSink(
+        runLogWriter(runLogPath, std::get<platform::FileHandle>(runLog), stderrRedirection));
 
     const OrStop<platform::FileHandle> crashLog = openLog("crash.log");
     if (const Stop* stop = stopOf(crashLog))

@@ -21,9 +21,11 @@ std::string chooseLogDirectory(const std::string& executableDirectory,
 // runLog's file name from the first command-line element.
 std::string runLogName(const std::string& firstArgument);
 
-// Appends each event line to runLog; a line the file does not take is reported on the standard
-// error that was in place before the redirection, and the run goes on.
-EventSink runLogWriter(platform::FileHandle runLog, const platform::Redirection& formerStderr);
+// Appends each event line to runLog, at `path`; a line the file does not take is reported on the
+// standard error that was in place before the redirection, and the run goes on. An event never
+// continues a line that an earlier one, of this run or another, left unfinished.
+EventSink runLogWriter(const std::string& path, platform::FileHandle runLog,
+                       const platform::Redirection& formerStderr);
 
 // Opens both files and redirects standard error; on failure, the stop naming the file and why
 // (the process then ends with status 1).

@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <optional>
+#include <sys/resource.h>
 #include <unistd.h>
+#include <vector>
 
 #include "support/error_text.hpp"
 #include "support/isolated_run.hpp"
@@ -69,7 +72,7 @@ TEST(Diagnostics, ALostLineIsNoticedOnTheFormerStandardError) {
     const platform::FileHandle full = std::get<platform::FileHandle>(opened);
     platform::Redirection former{pipeEnds[1], -1};
 
-    runLogWriter(full, former)("{\"level\":\"info\"}\n");
+    runLogWriter("/dev/full", full, former)("{\"level\":\"info\"}\n");
     ::close(pipeEnds[1]);
     char buffer[512];
     ssize_t got = ::read(pipeEnds[0], buffer, sizeof buffer);
@@ -79,6 +82,66 @@ TEST(Diagnostics, ALostLineIsNoticedOnTheFormerStandardError) {
     ASSERT_GT(got, 0);
     std::string notice(buffer, static_cast<std::size_t>(got));
     EXPECT_EQ(notice, "skinledger: an event was lost, runLog: No space left on device\n");
+}
+
+// The file size limit stands in for a disk that fills up: a write that would pass it is cut at
+// the limit, and the next one fails without a byte. Lowered for the test, back afterwards.
+struct FullDiskAt {
+    rlimit before{};
+    void (*formerHandler)(int) = nullptr;
+    explicit FullDiskAt(rlim_t size) {
+        ::getrlimit(RLIMIT_FSIZE, &before);
+        // Passing the limit raises SIGXFSZ, which would end the process.
+        formerHandler = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{size, before.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FullDiskAt() {
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, formerHandler);
+    }
+};
+
+// A write cut short by a full disk leaves half a line; once there is room again, the next event
+// starts with the line feed that ends it, and an event that got no byte out leaves no empty line.
+TEST(Diagnostics, AnEventAfterAWriteCutShortStartsOnALineOfItsOwn) {
+    const std::string kept = "{\"level\":\"info\",\"message\":\"steam api\"}\n";
+    const std::string lost = "{\"level\":\"info\",\"message\":\"purchase\"}\n";
+    const std::string next = "{\"level\":\"error\",\"message\":\"empty buff item\"}\n";
+    struct Case {
+        const char* what;
+        std::vector<std::size_t> room; // bytes the disk takes of each lost event, in turn
+        std::string after;             // runLog after the events lost and then the next one
+    };
+    const Case cases[] = {
+        {"cut part way", {10}, kept + lost.substr(0, 10) + "\n" + next},
+        {"refused whole", {0}, kept + next},
+        {"cut, then refused", {10, 0}, kept + lost.substr(0, 10) + "\n" + next},
+        {"cut twice", {10, 5}, kept + lost.substr(0, 10) + "\n" + lost.substr(0, 4) + "\n" + next},
+        {"cut after the line feed that ends the cut",
+         {10, 1},
+         kept + lost.substr(0, 10) + "\n" + next},
+    };
+    const OrError<platform::FileHandle> discard = platform::openAppendShared("/dev/null");
+    ASSERT_EQ(errorText(discard), "");
+    const platform::Redirection former{std::get<platform::FileHandle>(discard).native, -1};
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::string path = dir.file("skinledger.log");
+        writeTextFile(path, kept);
+        const OrError<platform::FileHandle> opened = platform::openAppendShared(path);
+        ASSERT_EQ(errorText(opened), "") << c.what;
+        const platform::FileHandle file = std::get<platform::FileHandle>(opened);
+        const EventSink write = runLogWriter(path, file, former);
+        for (std::size_t room : c.room) {
+            const FullDiskAt full(std::filesystem::file_size(path) + room);
+            write(lost);
+        }
+        write(next);
+        (void)platform::closeFile(file);
+        EXPECT_EQ(readTextFile(path), c.after) << c.what;
+    }
+    (void)platform::closeFile(std::get<platform::FileHandle>(discard));
 }
 
 // A run that stopped on a full disk may have left half a line: the next run's first event starts
