@@ -41,6 +41,8 @@ PathKind pathKind(const std::string& path);
 // The names of the files (not directories) in a directory, in no fixed order; none when it cannot
 // be listed.
 std::vector<std::string> fileNamesIn(const std::string& directory);
+// When the file was last written, in seconds since the Unix epoch; nothing when it cannot be told.
+std::optional<std::int64_t> lastWrittenAt(const std::string& path);
 
 // The file's bytes; errors say "open <path>" or "read <path>".
 OrError<std::string> readWholeFile(const std::string& path);

@@ -12,6 +12,7 @@
 #include "common/event_log.hpp"
 #include "common/numbers/number_format.hpp"
 #include "common/out_of_memory.hpp"
+#include "common/text/ascii.hpp"
 #include "platform/platform.hpp"
 #include "report/column_widths.hpp"
 #include "report/profit_summary.hpp"
@@ -205,6 +206,8 @@ OrError<ReplacingFile> openWorkbookFile(const std::string& workingDirectory,
 
 MaybeStop exportRows(Tables& tables, const Settings& settings, const std::string& workingDirectory,
                      const std::string& fileName) {
+    // A run killed while it saved left its temporary file; this one's is next to it.
+    removeStaleTemporaries(workingDirectory, isWorkbookName);
     OrError<ReplacingFile> opened = openWorkbookFile(workingDirectory, fileName);
     ReplacingFile* file = std::get_if<ReplacingFile>(&opened);
     const std::size_t sales = tables.buffItems.size();
@@ -243,6 +246,17 @@ std::string workbookFileName(std::string_view nickname, const PointInTime& local
         if (forbiddenInFileName(c))
             c = '_';
     return name + " " + formatDateTime(localTime, '-') + ".xlsx";
+}
+
+bool isWorkbookName(std::string_view name) {
+    constexpr std::string_view shape = " 0000-00-00 00-00-00.xlsx";
+    if (name.size() < shape.size())
+        return false;
+    const std::string_view tail = name.substr(name.size() - shape.size());
+    for (std::size_t at = 0; at < shape.size(); ++at)
+        if (shape[at] == '0' ? !isAsciiDigit(tail[at]) : tail[at] != shape[at])
+            return false;
+    return true;
 }
 
 ProfitRow linkSale(const BuffItemView& sale, const Tables& tables, double exchangeRate) {

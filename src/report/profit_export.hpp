@@ -37,6 +37,9 @@ inline constexpr std::size_t maxFileNameBytes = 207;
 // replaced in the nickname, so the workbook always lands in the working directory.
 std::string workbookFileName(std::string_view nickname, const PointInTime& localTime);
 
+// Whether a file name is one workbookFileName gives, whatever the nickname: the workbook's own.
+bool isWorkbookName(std::string_view name);
+
 // One sale followed through the tables: the looked-up values and, when linked, the figures.
 // The texts are views of the tables, valid until they next change.
 struct ProfitRow {

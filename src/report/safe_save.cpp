@@ -1,19 +1,24 @@
 // Temporary file in the target's directory, written, flushed, closed, then renamed over the
-// target.
+// target; and the temporary files of killed runs, removed once no save can be writing them.
 #include "report/safe_save.hpp"
 
+#include <algorithm>
 #include <utility>
 
+#include "common/text/ascii.hpp"
 #include "platform/platform.hpp"
 
 namespace skinledger {
 
 namespace {
 
+constexpr int temporaryAttempts = 100;
+constexpr std::int64_t staleAfterSeconds = 3600;
+
 // A temporary name beside the target that is not taken, for instance by a run that crashed.
 std::string temporaryPath(const std::string& path) {
     std::string candidate = path + ".tmp";
-    for (int attempt = 1; attempt < 100; ++attempt) {
+    for (int attempt = 1; attempt < temporaryAttempts; ++attempt) {
         if (platform::pathKind(candidate) == platform::PathKind::missing)
             break;
         candidate = path + "." + std::to_string(attempt) + ".tmp";
@@ -73,6 +78,33 @@ OrError<ReplacingFile> openReplacing(const std::string& path) {
     if (const Error* failed = errorOf(opened))
         return saveFailure("open", path, *failed);
     return ReplacingFile(path, std::move(temporary), std::get<platform::FileHandle>(opened));
+}
+
+std::optional<std::string_view> temporaryTarget(std::string_view name) {
+    constexpr std::string_view suffix = ".tmp";
+    if (!name.ends_with(suffix))
+        return std::nullopt;
+    name.remove_suffix(suffix.size());
+    // An attempt's number as temporaryPath writes it: 1 to 99, without a leading zero.
+    const std::size_t dot = name.rfind('.');
+    const std::string_view number = dot == std::string_view::npos ? "" : name.substr(dot + 1);
+    const bool numbered = !number.empty() && number.size() <= 2 && number[0] != '0' &&
+                          std::all_of(number.begin(), number.end(), isAsciiDigit);
+    return numbered ? name.substr(0, dot) : name;
+}
+
+void removeStaleTemporaries(const std::string& directory,
+                            const std::function<bool(std::string_view target)>& isTargetName) {
+    const std::int64_t now = platform::now().seconds;
+    for (const std::string& name : platform::fileNamesIn(directory)) {
+        const std::optional<std::string_view> target = temporaryTarget(name);
+        if (!target || !isTargetName(*target))
+            continue;
+        const std::string path = platform::joinPath(directory, name);
+        const std::optional<std::int64_t> written = platform::lastWrittenAt(path);
+        if (written && now - *written >= staleAfterSeconds)
+            platform::removeFile(path);
+    }
 }
 
 MaybeError saveReplacing(const std::string& path, const std::vector<ByteBuffer>& pieces,

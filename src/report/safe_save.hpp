@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/platform.hpp"
@@ -44,6 +45,19 @@ private:
 
 // Creates the temporary file beside `path`.
 OrError<ReplacingFile> openReplacing(const std::string& path);
+
+// The target whose temporary file this save would name so ("<target>.tmp", or "<target>.<n>.tmp"
+// when that was taken, n from 1 to 99); nothing for any other name.
+std::optional<std::string_view> temporaryTarget(std::string_view name);
+
+// Removes, from the directory, the temporary files that saves like this one left when their run
+// was killed: named as this save names its own, for a target name the caller calls its own, and
+// untouched for an hour. A save writes its temporary file
+// without a pause from its first byte to its rename, so one that old has no save behind it any
+// more, whether that ran on this computer or on another one sharing the folder; a younger one may
+// be a copy of the program saving right now, and stays.
+void removeStaleTemporaries(const std::string& directory,
+                            const std::function<bool(std::string_view target)>& isTargetName);
 
 // Writes the pieces one after another and flushes them; nothing on success. On failure the
 // temporary file is gone.

@@ -2,6 +2,7 @@
 #include "report/profit_export.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -384,6 +385,38 @@ TEST(ExportReport, AFileThatCannotBeReplacedIsReportedAsNotOpened) {
         << outcome.printed;
     EXPECT_TRUE(std::filesystem::is_directory(dir.file(name[1].str()) + "/inside"));
     EXPECT_EQ(outcome.files.size(), 3u);
+}
+
+// A run killed while it saved left its temporary file: the next export removes it, and only that.
+TEST(ExportReport, RemovesWhatARunKilledWhileSavingLeft) {
+    struct Case {
+        const char* name;
+        std::chrono::minutes age;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"nick 2023-01-01 10-00-00.xlsx.tmp", std::chrono::minutes(120), true},
+        {"别的账号 2023-01-02 10-00-00.xlsx.1.tmp", std::chrono::minutes(120), true},
+        {" 2023-01-03 10-00-00.xlsx.tmp", std::chrono::minutes(120), true},
+        // A copy of the program saving right now.
+        {"nick 2023-01-04 10-00-00.xlsx.tmp", std::chrono::minutes(1), false},
+        // Not of the workbook's naming: another program's.
+        {"nick 2023-01-05 10-00.xlsx.tmp", std::chrono::minutes(120), false},
+        {"report.xlsx.tmp", std::chrono::minutes(120), false},
+        {"nick 2023-01-06 10-00-00.xlsx", std::chrono::minutes(120), false},
+    };
+    Tables tables;
+    TempDir dir;
+    for (const Case& c : cases) {
+        writeTextFile(dir.file(c.name), "left");
+        std::filesystem::last_write_time(dir.file(c.name),
+                                         std::filesystem::file_time_type::clock::now() - c.age);
+    }
+    const ExportOutcome outcome = runExport(tables, 7, dir.path, "nick");
+    for (const Case& c : cases)
+        EXPECT_EQ(std::filesystem::exists(dir.file(c.name)), !c.removed) << c.name;
+    // The run's own workbook beside what stays.
+    EXPECT_EQ(outcome.files.size(), 5u) << outcome.printed;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Saving through a temporary file: failures leave neither a truncated file nor a lost earlier one.
 #include "report/safe_save.hpp"
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -97,6 +98,54 @@ TEST(SafeSave, AFailedFlushIsAFailedWriteAndKeepsTheEarlierFile) {
               "write book.xlsx: Input/output error");
     EXPECT_EQ(readTextFile(path), "earlier run");
     EXPECT_EQ(namesIn(dir.path), std::vector<std::string>{"book.xlsx"});
+}
+
+// Files made `age` ago: the temporary files runs left, and those of others.
+void writeAged(const std::string& path, std::chrono::minutes age) {
+    writeTextFile(path, "left");
+    std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - age);
+}
+
+// Only a temporary file of the save's own naming, for a target the caller owns, and left long
+// enough ago that no save can still be writing it, is removed.
+TEST(SafeSave, RemovesOnlyItsOwnTemporaryFilesThatNoSaveStillWrites) {
+    using std::chrono::minutes;
+    struct Case {
+        const char* name;
+        minutes age;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"book.xlsx.tmp", minutes(61), true},
+        {"book.xlsx.1.tmp", minutes(24 * 60), true},
+        {"book.xlsx.99.tmp", minutes(61), true},
+        {"其他 2023-01-01 10-00-00.xlsx.tmp", minutes(61), true},
+        // A copy of the program may be saving right now.
+        {"late.xlsx.tmp", minutes(59), false},
+        {"now.xlsx.tmp", minutes(0), false},
+        // No name the save gives, or a target that is not the caller's.
+        {"book.xlsx.100.tmp", minutes(61), false},
+        {"book.xlsx.07.tmp", minutes(61), false},
+        {"book.xlsx.tmp.bak", minutes(61), false},
+        {"book.xlsx..tmp", minutes(61), false},
+        {"book.docx.tmp", minutes(61), false},
+        {"book.tmp", minutes(61), false},
+        {"~$book.xlsx", minutes(61), false},
+        {"book.xlsx", minutes(61), false},
+    };
+    TempDir dir;
+    for (const Case& c : cases)
+        writeAged(dir.file(c.name), c.age);
+    std::filesystem::create_directory(dir.file("folder.xlsx.tmp"));
+    std::filesystem::last_write_time(dir.file("folder.xlsx.tmp"),
+                                     std::filesystem::file_time_type::clock::now() - minutes(61));
+
+    removeStaleTemporaries(dir.path, [](std::string_view target) {
+        return target.ends_with(".xlsx") && target.find('.') == target.size() - 5;
+    });
+    for (const Case& c : cases)
+        EXPECT_EQ(std::filesystem::exists(dir.file(c.name)), !c.removed) << c.name;
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("folder.xlsx.tmp")));
 }
 
 // A write that fails part way (the file size limit stands in for a full disk) in a child

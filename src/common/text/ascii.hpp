@@ -1,5 +1,5 @@
-// Letter case, hexadecimal digits and blanks of ASCII text, for names and values that protocols
-// compare that way.
+// Letter case, digits, hexadecimal digits and blanks of ASCII text, for names and values that
+// protocols compare that way.
 #pragma once
 
 #include <string>
@@ -11,6 +11,9 @@ inline constexpr char lowerAscii(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 std::string toLowerAscii(std::string_view text);
+inline constexpr bool isAsciiDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 inline constexpr bool isHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }

@@ -138,6 +138,13 @@ std::vector<std::string> fileNamesIn(const std::string& directory) {
     return names;
 }
 
+std::optional<std::int64_t> lastWrittenAt(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    return static_cast<std::int64_t>(info.st_mtime);
+}
+
 OrError<std::string> readWholeFile(const std::string& path) {
     int opened = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (opened < 0)

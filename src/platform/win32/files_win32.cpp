@@ -1,5 +1,6 @@
 // Files on Windows: every path handed to the system as UTF-16.
 #include "platform/platform.hpp"
+#include "platform/win32/file_time.hpp"
 #include "platform/win32/native_handle.hpp"
 #include "platform/win32/wide_text.hpp"
 
@@ -133,6 +134,14 @@ std::vector<std::string> fileNamesIn(const std::string& directory) {
     } while (FindNextFileW(listing, &found));
     FindClose(listing);
     return names;
+}
+
+std::optional<std::int64_t> lastWrittenAt(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(widen(path).c_str(), GetFileExInfoStandard, &data))
+        return std::nullopt;
+    return win32::fileTimeTicks(data.ftLastWriteTime) / win32::ticksPerSecond -
+           win32::unixEpochInFileTimeSeconds;
 }
 
 OrError<std::string> readWholeFile(const std::string& path) {

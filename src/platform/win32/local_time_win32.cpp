@@ -1,18 +1,15 @@
 // The computer's time zone on Windows, with the daylight-saving rules of the year concerned.
 #include "platform/platform.hpp"
+#include "platform/win32/file_time.hpp"
 #include "platform/win32/wide_text.hpp"
 
 namespace skinledger::platform {
 
+using win32::fileTimeTicks;
+using win32::ticksPerSecond;
+using win32::unixEpochInFileTimeSeconds;
+
 namespace {
-
-constexpr std::int64_t ticksPerSecond = 10'000'000;
-constexpr std::int64_t unixEpochInFileTimeSeconds = 11'644'473'600; // 1601-01-01 to 1970-01-01
-
-std::int64_t fileTimeTicks(const FILETIME& time) {
-    return static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) |
-                                     time.dwLowDateTime);
-}
 
 FILETIME fileTimeOf(std::int64_t ticks) {
     auto value = static_cast<std::uint64_t>(ticks);

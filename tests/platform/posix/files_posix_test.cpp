@@ -1,9 +1,12 @@
-// Files on POSIX: listing a directory, flushing a file being written, and reading the end of one
-// held for appending.
+// Files on POSIX: listing a directory, when a file was last written, flushing a file being
+// written, and reading the end of one held for appending.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
+#include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -47,6 +50,16 @@ TEST(FilesPosix, ListsTheFilesOfADirectoryButNotItsDirectories) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"config.txt.txt", "使用说明.txt"}));
     EXPECT_TRUE(platform::fileNamesIn(dir.file("missing")).empty());
+}
+
+TEST(FilesPosix, TellsWhenAFileWasLastWritten) {
+    TempDir dir;
+    const std::string path = dir.file("book.xlsx.tmp");
+    writeTextFile(path, "bytes");
+    const timespec times[2] = {{1700000000, 0}, {1672531200, 500000000}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    EXPECT_EQ(platform::lastWrittenAt(path), std::optional<std::int64_t>(1672531200));
+    EXPECT_EQ(platform::lastWrittenAt(dir.file("missing")), std::nullopt);
 }
 
 TEST(FilesPosix, FlushesAFileBeingWrittenAndReportsWhatCannotBeFlushed) {

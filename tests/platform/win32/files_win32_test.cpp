@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "platform/platform.hpp"
+#include "platform/win32/native_handle.hpp"
 #include "platform/win32/wide_text.hpp"
 #include "support/error_text.hpp"
 #include "support/windows_child.hpp"
@@ -151,6 +153,20 @@ TEST(FilesWin32, FlushesAFileBeingWritten) {
     EXPECT_EQ(errorText(platform::flushFile(created)), "");
     (void)platform::closeFile(created);
     EXPECT_EQ(readAll(path), "bytes");
+}
+
+TEST(FilesWin32, TellsWhenAFileWasLastWritten) {
+    WindowsTempDir dir;
+    const std::string path = dir.file("报表 2023-01-01 10-00-00.xlsx.tmp");
+    const platform::FileHandle file = opened(platform::createNewFile(path));
+    ASSERT_TRUE(platform::isOpen(file));
+    // 2023-01-01T00:00:00Z in 100-nanosecond ticks since 1601.
+    const ULONGLONG ticks = (1672531200ull + 11644473600ull) * 10000000ull;
+    const FILETIME written{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+    ASSERT_TRUE(SetFileTime(platform::win32::nativeHandle(file), nullptr, nullptr, &written));
+    (void)platform::closeFile(file);
+    EXPECT_EQ(platform::lastWrittenAt(path), std::optional<std::int64_t>(1672531200));
+    EXPECT_EQ(platform::lastWrittenAt(dir.file("不存在.tmp")), std::nullopt);
 }
 
 TEST(FilesWin32, AppendingOpenFailsWithTheSystemsReason) {
