@@ -7,23 +7,24 @@
 #include <string>
 #include <string_view>
 
-#include "common/json/json_reading.hpp"
+#include "common/json/json_tree.hpp"
+#include "common/json/json_walk.hpp"
 
 using namespace skinledger;
 
 namespace {
 
-std::string kindMark(JsonValue::Kind kind) {
+std::string kindMark(JsonKind kind) {
     return std::to_string(static_cast<int>(kind)) + ":";
 }
 
 // Containers at odd depths are taken whole as their text, at even depths walked.
 std::string described(JsonField field, int depth) {
-    const JsonValue::Kind kind = kindOf(field);
+    const JsonKind kind = kindOf(field);
     std::string text = kindMark(kind);
-    if (kind == JsonValue::Kind::array && depth % 2 == 0)
+    if (kind == JsonKind::array && depth % 2 == 0)
         walkArray(field, [&](JsonField element) { text += described(element, depth + 1) + ","; });
-    else if (kind == JsonValue::Kind::object && depth % 2 == 0)
+    else if (kind == JsonKind::object && depth % 2 == 0)
         walkObject(field, [&](std::string_view name, JsonField value) {
             text += std::string(name) + "=" + described(value, depth + 1) + ",";
         });
@@ -34,10 +35,10 @@ std::string described(JsonField field, int depth) {
 
 std::string described(const JsonValue& value, int depth) {
     std::string text = kindMark(value.kind);
-    if (value.kind == JsonValue::Kind::array && depth % 2 == 0)
+    if (value.kind == JsonKind::array && depth % 2 == 0)
         for (const JsonValue* element : walkArray(value))
             text += described(*element, depth + 1) + ",";
-    else if (value.kind == JsonValue::Kind::object && depth % 2 == 0)
+    else if (value.kind == JsonKind::object && depth % 2 == 0)
         for (const auto& [name, member] : walkObject(value))
             text += std::string(name) + "=" + described(*member, depth + 1) + ",";
     else

@@ -11,7 +11,7 @@ std::string_view keepText(TextArena& texts, std::initializer_list<std::string_vi
 }
 
 std::string_view keepTextForm(TextArena& texts, JsonField value) {
-    if (kindOf(value) == JsonValue::Kind::string)
+    if (kindOf(value) == JsonKind::string)
         return keepText(texts, {stringView(value)});
     return keepText(texts, {textForm(value)});
 }

@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "common/json/json_reading.hpp"
+#include "common/json/json_walk.hpp"
 #include "common/tables/text_arena.hpp"
 
 namespace skinledger {

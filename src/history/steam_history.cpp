@@ -8,7 +8,7 @@
 
 #include "common/console.hpp"
 #include "common/event_log.hpp"
-#include "common/json/json_reading.hpp"
+#include "common/json/json_walk.hpp"
 #include "common/numbers/saturated_integer.hpp"
 #include "common/out_of_memory.hpp"
 #include "common/text/format_text.hpp"
@@ -54,13 +54,13 @@ Purchase purchaseOf(JsonField purchase) {
 // empty set of purchases as an empty array, the way PHP writes an empty map.
 bool readPurchases(JsonField purchases, PurchasePage& page) {
     switch (kindOf(purchases)) {
-    case JsonValue::Kind::object:
+    case JsonKind::object:
         walkObject(purchases, [&](std::string_view name, JsonField purchase) {
             page.purchases.push_back(purchaseOf(purchase));
             page.purchases.back().memberName = keepText(*page.texts, {name});
         });
         return true;
-    case JsonValue::Kind::array: {
+    case JsonKind::array: {
         bool empty = true;
         walkArray(purchases, [&](JsonField) { empty = false; });
         return empty;

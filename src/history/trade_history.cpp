@@ -7,7 +7,7 @@
 
 #include "common/console.hpp"
 #include "common/event_log.hpp"
-#include "common/json/json_reading.hpp"
+#include "common/json/json_walk.hpp"
 #include "common/masked_key.hpp"
 #include "common/text/format_text.hpp"
 #include "common/time/parse_local_time.hpp"
@@ -26,7 +26,7 @@ constexpr int retries = 3;
 
 // What an answer holds, as far as it could be read.
 struct TradeReading {
-    JsonValue::Kind root = JsonValue::Kind::missing;
+    JsonKind root = JsonKind::missing;
     bool hasResponse = false; // a "response" object
     TradePage page;
 };
@@ -100,7 +100,7 @@ TradePage tradePageOf(JsonField response) {
 TradeReading tradeReadingOf(JsonField root) {
     TradeReading answer{.root = kindOf(root)};
     readMembers(root, {{"response", [&](JsonField response) {
-                            answer.hasResponse = kindOf(response) == JsonValue::Kind::object;
+                            answer.hasResponse = kindOf(response) == JsonKind::object;
                             answer.page = tradePageOf(response);
                         }}});
     return answer;
@@ -201,8 +201,7 @@ OrStop<TradePage> readTradePage(std::string_view body) {
     const bool complete = readJson(body, [&](JsonField root) { answer = tradeReadingOf(root); });
     // Begun as JSON but not whole: cut short by a connection closed early, its trades up to the
     // cut would pass for the whole page.
-    const bool begunAsJson =
-        answer.root == JsonValue::Kind::object || answer.root == JsonValue::Kind::array;
+    const bool begunAsJson = answer.root == JsonKind::object || answer.root == JsonKind::array;
     if (!complete && begunAsJson)
         return unreadableAnswer(errorEvent,
                                 "steam返回的交易历史数据不完整或已损坏(可能是连接中断)，请稍后重试",

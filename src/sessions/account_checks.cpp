@@ -4,7 +4,7 @@
 #include "common/console.hpp"
 #include "common/event_log.hpp"
 #include "common/html/html.hpp"
-#include "common/json/json_reading.hpp"
+#include "common/json/json_tree.hpp"
 #include "common/masked_key.hpp"
 #include "common/out_of_memory.hpp"
 #include "common/text/utf8.hpp"

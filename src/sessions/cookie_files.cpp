@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "common/json/json_reading.hpp"
+#include "common/json/json_tree.hpp"
 #include "common/masked_key.hpp"
 #include "common/misnamed_file.hpp"
 #include "common/out_of_memory.hpp"

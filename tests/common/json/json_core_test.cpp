@@ -1,11 +1,14 @@
-// JSON reading: paths, the four ways of taking a value, walking, and text that is not clean JSON.
-#include "common/json/json_reading.hpp"
-
+// What both shapes of JSON reading share, read in both: the four ways of taking a value, walking,
+// the checks that tell a whole text, and the mending of text that is not clean JSON.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "common/json/json_tree.hpp"
+#include "common/json/json_walk.hpp"
+#include "support/json_text_forms.hpp"
 
 namespace skinledger {
 
@@ -106,21 +109,6 @@ TEST(JsonReading, TakesValuesInFourWays) {
     }
 }
 
-TEST(JsonReading, PathsStartFromAValueAlreadyFound) {
-    const JsonDocument document = parseJson(R"({"response":{"trades":[{"tradeid":"9"}]}})");
-    const JsonValue& response = jsonAt(document.root, "response");
-    const std::vector<const JsonValue*> trades = walkArray(jsonAt(response, "trades"));
-    ASSERT_EQ(trades.size(), 1u);
-    EXPECT_EQ(stringContent(jsonAt(*trades[0], "tradeid")), "9");
-}
-
-std::vector<std::string> textForms(const std::vector<const JsonValue*>& values) {
-    std::vector<std::string> texts;
-    for (const JsonValue* value : values)
-        texts.push_back(textForm(*value));
-    return texts;
-}
-
 // The text forms of the elements of a text read where it lies, walked as an array.
 std::vector<std::string> walkedTextForms(std::string_view text) {
     std::vector<std::string> texts;
@@ -191,40 +179,6 @@ TEST(JsonReading, WalksAnObjectWithTheFirstOfTwoEqualNames) {
     }
 }
 
-// Text that is not clean JSON: what was complete before the break is kept at the top level,
-// anything broken below it reads as missing, and nothing throws.
-TEST(JsonReading, KeepsWhatCanBeReachedOfBrokenText) {
-    struct Case {
-        const char* json;
-        std::vector<std::string> elements;
-    };
-    const Case cases[] = {
-        {R"([{"n":"a"},{"n":"b"},{"n":"c)", {R"({"n":"a"})", R"({"n":"b"})"}},
-        {R"([{"n":"a"},{"n":"b"},{"n":"c"})", {R"({"n":"a"})", R"({"n":"b"})", R"({"n":"c"})"}},
-        {R"([{"n":"a"},{"n":"b"},)", {R"({"n":"a"})", R"({"n":"b"})"}},
-        {R"([{"n":"a"},{"n":"b"}] trailing text)", {R"({"n":"a"})", R"({"n":"b"})"}},
-        {R"([{"n":"a"}] [{"n":"b"}])", {R"({"n":"a"})"}},
-        {"\xEF\xBB\xBF[{\"n\":\"a\"}]", {R"({"n":"a"})"}},
-        {"[{\"n\":\"a\"},{\"n\":\"b\xE4\xB8", {R"({"n":"a"})"}},
-        {"[{\"n\":\"a\"},{\"n\":\"b\xFF\"}]", {R"({"n":"a"})", "{\"n\":\"b\xEF\xBF\xBD\"}"}},
-        {"[\"\xC0\xAF\xED\xA0\x80\xF4\x90\x80\x80\", \"\xE4\xB8\xAD\"]",
-         {"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
-          "\xEF\xBF\xBD\xEF\xBF\xBD",
-          "\xE4\xB8\xAD"}},
-        {"[{\"n\":\"a\"},{\"n\":\"b\tc\"}]", {R"({"n":"a"})"}},
-        {R"([{"n":"a"},{"n":tru},{"n":"c"}])", {R"({"n":"a"})"}},
-        {R"([1, 2 3])", {"1", "2"}},
-        {R"([01])", {}},
-        {R"(garbage [1])", {}},
-        {"<html><body>502 Bad Gateway</body></html>", {}},
-        {"\xFF\xFE[1]", {}},
-        {"]", {}},
-        {"[", {}},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(textForms(walkArray(parseJson(c.json).root)), c.elements) << c.json;
-}
-
 // Valid JSON all the same: only the half pair is lost, not the string or what follows it.
 TEST(JsonReading, ReadsHalfASurrogatePairAsTheReplacementCharacter) {
     struct Case {
@@ -243,14 +197,6 @@ TEST(JsonReading, ReadsHalfASurrogatePairAsTheReplacementCharacter) {
         EXPECT_EQ(textForms(walkArray(parseJson(c.json).root)), c.elements) << c.json;
         EXPECT_EQ(walkedTextForms(c.json), c.elements) << c.json;
     }
-}
-
-TEST(JsonReading, KeepsTheCompleteMembersOfABrokenTopLevelObject) {
-    const JsonDocument document =
-        parseJson(R"({"success":true,"total_count":3,"purchases":{"1":{"paid_amount":)");
-    EXPECT_TRUE(asTruth(jsonAt(document.root, "success")));
-    EXPECT_EQ(asInteger(jsonAt(document.root, "total_count")), 3);
-    EXPECT_EQ(jsonAt(document.root, "purchases").kind, JsonValue::Kind::missing);
 }
 
 // Whether the text was one whole JSON value: what a history page must be before it is believed.
@@ -345,117 +291,6 @@ TEST(JsonReading, ChecksWhatNobodyTakes) {
         EXPECT_EQ(a, 1) << c.text;
         EXPECT_EQ(parseJson(c.text).complete, c.complete) << c.text;
     }
-}
-
-TEST(JsonReading, HandsEachWantedMemberOnceInTheOrderWritten) {
-    struct Case {
-        const char* json;
-        std::vector<std::string> handed; // name=text form, in the order handed
-    };
-    const Case cases[] = {
-        {R"({"b":2,"x":0,"a":1})", {"b=2", "a=1"}},
-        {R"({"a":1,"a":2,"b":3,"b":4})", {"a=1", "b=3"}},
-        {R"({"a":1})", {"a=1", "b="}},
-        {R"({"\u0062":"escaped","a":{"b":1}})", {"b=escaped", R"(a={"b":1})"}},
-        {R"({"a" : [ 1 ] , "b" : null })", {"a=[ 1 ]", "b="}},
-        {R"([{"a":1}])", {"a=", "b="}},
-        {R"("a")", {"a=", "b="}},
-        {"", {"a=", "b="}},
-    };
-    for (const Case& c : cases) {
-        std::vector<std::string> handed;
-        readJson(c.json, [&](JsonField root) {
-            handed.clear();
-            auto keep = [&handed](const char* name) {
-                return [&handed, name](JsonField value) {
-                    handed.push_back(std::string(name) + "=" + textForm(value));
-                };
-            };
-            readMembers(root, {{"a", keep("a")}, {"b", keep("b")}});
-        });
-        EXPECT_EQ(handed, c.handed) << c.json;
-    }
-}
-
-// A text with a byte that is not UTF-8 is read again, mended: what the first reading handed over
-// is handed over again from the start, not added to.
-TEST(JsonReading, ReadsAMendedTextFromItsStart) {
-    std::vector<std::string> names;
-    std::int64_t a = 0;
-    const char* text = "{\"a\":7,\"names\":[\"x\",\"b\xFF\",\"\\ud800\"]}";
-    const bool complete = readJson(text, [&](JsonField root) {
-        names.clear();
-        readMembers(root, {{"a", [&](JsonField value) { a = asInteger(value); }},
-                           {"names", [&](JsonField list) {
-                                walkArray(list, [&](JsonField name) {
-                                    names.push_back(stringContent(name));
-                                });
-                            }}});
-    });
-    EXPECT_FALSE(complete);
-    EXPECT_EQ(a, 7);
-    EXPECT_EQ(names, (std::vector<std::string>{"x", "b\uFFFD", "\uFFFD"}));
-}
-
-// Where the text breaks, the value the break falls in reads as missing and nothing after it is
-// handed over.
-TEST(JsonReading, HandsNothingPastABreak) {
-    std::vector<std::string> handed;
-    const bool complete = readJson(R"({"a":"x","b":[1,2,tru,4],"c":"never"})", [&](JsonField root) {
-        handed.clear();
-        readMembers(root, {{"a", [&](JsonField v) { handed.push_back(textForm(v)); }},
-                           {"b",
-                            [&](JsonField list) {
-                                walkArray(list,
-                                          [&](JsonField n) { handed.push_back(textForm(n)); });
-                            }},
-                           {"c", [&](JsonField v) { handed.push_back(textForm(v)); }}});
-    });
-    EXPECT_FALSE(complete);
-    EXPECT_EQ(handed, (std::vector<std::string>{"x", "1", "2", ""}));
-}
-
-// A take may read a text of its own; each reading keeps to its own text.
-TEST(JsonReading, ReadsATextInsideTheReadingOfAnother) {
-    std::string outer, inner;
-    readJson(R"({"a":"outer"})", [&](JsonField root) {
-        readMembers(
-            root,
-            {{"a", [&](JsonField value) {
-                  readJson(R"({"a":"inner"})", [&](JsonField other) {
-                      readMembers(other, {{"a", [&](JsonField v) { inner = stringContent(v); }}});
-                  });
-                  outer = stringContent(value);
-              }}});
-    });
-    EXPECT_EQ(outer, "outer");
-    EXPECT_EQ(inner, "inner");
-}
-
-TEST(JsonReading, SurvivesDeepNesting) {
-    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
-    const JsonDocument document = parseJson(deep);
-    EXPECT_EQ(document.root.kind, JsonValue::Kind::array);
-    EXPECT_TRUE(document.root.elements.empty());
-}
-
-TEST(JsonReading, ReadsATenMegabyteList) {
-    std::string text = "[";
-    const std::string cookie = R"({"domain":".163.com","name":"n","value":"0123456789abcdef"},)";
-    const std::size_t count = 10'000'000 / cookie.size();
-    for (std::size_t i = 0; i < count; ++i)
-        text += cookie;
-    text.back() = ']';
-    const JsonDocument document = parseJson(text);
-    const std::vector<const JsonValue*> cookies = walkArray(document.root);
-    ASSERT_EQ(cookies.size(), count);
-    EXPECT_EQ(stringContent(jsonAt(*cookies.back(), "value")), "0123456789abcdef");
-}
-
-TEST(JsonReading, KeepsRawTextValidAfterTheDocumentMoves) {
-    JsonDocument first = parseJson(R"({"id":12345678901234567890123})");
-    const JsonDocument moved = std::move(first);
-    EXPECT_EQ(textForm(jsonAt(moved.root, "id")), "12345678901234567890123");
 }
 
 } // namespace

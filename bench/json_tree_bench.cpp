@@ -1,5 +1,5 @@
 // Reading a large cookie export or history page: the whole text into the value tree.
-#include "common/json/json_reading.hpp"
+#include "common/json/json_tree.hpp"
 
 #include <benchmark/benchmark.h>
 
