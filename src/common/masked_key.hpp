@@ -10,7 +10,7 @@ namespace skinledger {
 // Every character but the last four becomes "*"; a key of four characters or fewer is unchanged.
 std::string maskKey(std::string_view key);
 // The text with every occurrence of the key replaced by its masked form (unchanged for an empty
-// key).
+// key); occurrences that overlap are masked together.
 std::string maskKeyIn(std::string_view text, std::string_view key);
 
 // The key of this run, once known, so that texts that could hold it (a page, an error text, a
@@ -20,9 +20,11 @@ void setSecretForMasking(std::string_view key);
 // "%7C"-style escapes decoded, and each piece between "||" of the two. A spelling of fewer than 8
 // characters is too short to tell from ordinary text and is left alone.
 void addCookieValueForMasking(std::string_view value);
-// The text with the registered key and cookie values masked as the key is, also where the text
-// writes them with JSON escapes ("\u002d", "\/"), and so every run of exactly 32 hexadecimal
-// characters, the shape of a Web API key that no page read could give.
+// The text with the registered key and cookie values masked as the key is: as registered, with
+// the digits of their percent escapes in either case ("%2f" for "%2F"), and where the text writes
+// their bytes as JSON escapes ("\u002d", "\/") or percent escapes; and so every run of exactly 32
+// hexadecimal characters, the shape of a Web API key that no page read could give. Every
+// occurrence of every secret counts, so two that overlap are both masked whole.
 std::string maskSecrets(std::string_view text);
 
 } // namespace skinledger

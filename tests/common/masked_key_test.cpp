@@ -100,6 +100,58 @@ TEST(MaskedKey, MasksEverySpellingOfACookieValue) {
         EXPECT_EQ(maskSecrets(c.text), c.masked) << c.text;
 }
 
+// Sites write percent escapes in either case, whichever case the export holds: "%2f" for "%2F".
+// An escape anywhere in a text, of a value that the export writes raw, spells it too.
+TEST(MaskedKey, MasksPercentEscapesInEitherCase) {
+    addCookieValueForMasking("1-abcd%2FEFGH%3Dijkl");
+    addCookieValueForMasking("ab%2fcd%3dEFGHIJ");
+    addCookieValueForMasking("%E5%AF%86%E9%92%A5%E4%B8%80"); // three characters once decoded
+    addCookieValueForMasking("Qr/sT+uV/wX1==");
+    struct Case {
+        const char* text;
+        const char* masked;
+    };
+    const Case cases[] = {
+        {"s=1-abcd%2fEFGH%3dijkl;", "s=****************ijkl;"},
+        {"s=1-abcd%2FEFGH%3dijkl;", "s=****************ijkl;"},
+        {"s=1-abcd/EFGH=ijkl;", "s=************ijkl;"},
+        {"v=ab%2Fcd%3DEFGHIJ", "v=************GHIJ"},
+        {"v=ab/cd=EFGHIJ", "v=********GHIJ"},
+        {"n=%e5%af%86%e9%92%a5%e4%b8%80&", "n=***********************8%80&"},
+        {"q=Qr%2fsT%2BuV%2FwX1%3d%3D", "q=**********X1%3d%3D"},
+        // Not escapes: left as they are.
+        {"s=1-abcd%2gEFGH%3dijkl;", "s=1-abcd%2gEFGH%3dijkl;"},
+        {"v=ab%2Fcd%3DEFGHIX", "v=ab%2Fcd%3DEFGHIX"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(maskSecrets(c.text), c.masked) << c.text;
+}
+
+// Two secrets that overlap in a text, or one that runs into itself: every occurrence of every
+// secret is found in the text as it came, and whatever any of them masks stays masked.
+TEST(MaskedKey, MasksTheUnionOfOverlappingSecrets) {
+    setSecretForMasking("KkKkKkKk-APIKEY-0123456789ABCDEF");
+    addCookieValueForMasking("0123456789ABCDEF-tail-987654"); // begins with the key's end
+    addCookieValueForMasking("overlapA-1234567");
+    addCookieValueForMasking("1234567-overlapB");
+    addCookieValueForMasking("xyxyxyxyxy");
+    struct Case {
+        const char* text;
+        std::string masked;
+    };
+    const std::string stars(40, '*');
+    const Case cases[] = {
+        {"k=KkKkKkKk-APIKEY-0123456789ABCDEF-tail-987654.", "k=" + stars + "7654."},
+        {"k=KkKkKkKk-APIKEY-0123456789ABCDEF.", "k=" + stars.substr(12) + "CDEF."},
+        {"c=overlapA-1234567-overlapB;", "c=" + stars.substr(19) + "lapB;"},
+        {"c=overlapA-1234567;1234567-overlapB;", "c=************4567;************lapB;"},
+        {"r=xyxyxyxyxyxyxy;", "r=**********xyxy;"},
+        {"r=xyxyxyxyxyxyxyx;", "r=**********xyxyx;"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(maskSecrets(c.text), c.masked) << c.text;
+}
+
 } // namespace
 
 } // namespace skinledger

@@ -248,6 +248,53 @@ TEST(AccountChecksRun, AFailedSteamPageShowsNoSpellingOfTheLoginCookie) {
     }
 }
 
+// The sites echo a cookie with its percent escapes in the other letter case, or run a secret into
+// the next one: the console and runLog show each of them masked whole.
+TEST(AccountChecksRun, SecretsInOtherSpellingsOrOverlappingStayMasked) {
+    const std::string buffSession = "1-AbCdEfGh%2FiJkLmN%3D%3D";
+    const std::string id = "76561198012345678";
+    const std::string token = "eyJhbGciOiJFZERTQSJ9.eyJzdWIiOiI3NjUifQ.c2ln-bmF0/dXJl";
+    const std::string sessionID = "89ABCDEFa1b2c3d4e5f6"; // begins with the key's last 8
+    const std::string buffCookies =
+        R"([{"domain":".fake163.localhost","name":"session","value":")" + buffSession + R"("}])";
+    const std::string steamCookies =
+        R"([{"domain":"steamcommunity.localhost","name":"sessionid","value":")" + sessionID +
+        R"("},{"domain":"steamcommunity.localhost","name":"steamLoginSecure","value":")" + id +
+        "%7C%7C" + token + R"("}])";
+    const std::string nameless = R"(<span class="persona online"></span>)";
+    struct Case {
+        const char* page;
+        std::string answer;
+        std::string shown; // the answer as the console and the event show it
+    };
+    const Case cases[] = {
+        {"user_info.json", R"({"code":"Login Required","msg":"1-AbCdEfGh%2fiJkLmN%3d%3d"})",
+         R"({"code":"Login Required","msg":")" + std::string(21, '*') + R"(d%3d"})"},
+        {"apikey.html", steamPage(nameless + "<script>" + id + "%7c%7c" + token + "</script>", ""),
+         steamPage(nameless + "<script>" + std::string(73, '*') + "dXJl</script>", "")},
+        {"apikey.html",
+         steamPage(nameless + "<script>k='" + steamKey + "a1b2c3d4e5f6'</script>",
+                   "Key: " + steamKey),
+         steamPage(nameless + "<script>k='" + std::string(40, '*') + "e5f6'</script>",
+                   "Key: " + maskedSteamKey)},
+    };
+    for (const Case& c : cases) {
+        SiteRun run(accountRoutes, {{c.page, c.answer}});
+        run.write("cookies_buff.txt", buffCookies);
+        run.write("cookies_steam.txt", steamCookies);
+        const ChildResult child = run.go();
+        const bool buff = c.page == std::string("user_info.json");
+        const std::string event = buff ? "buffID is empty" : "steamID is empty";
+        EXPECT_EQ(eventLine(run.runLog(), event), expectedEvent(c.shown, event)) << c.answer;
+        if (buff) {
+            EXPECT_EQ(outputFrom(child.out, buffFailure),
+                      buffFailure + c.shown + "\n" + exitPrompt);
+        }
+        for (const std::string& clear : {std::string("iJkLmN"), id, token.substr(20), sessionID})
+            EXPECT_EQ((child.out + run.runLog()).find(clear), std::string::npos) << c.answer;
+    }
+}
+
 TEST(AccountChecksRun, SteamAccountLineShowsTheKeyMaskedOnly) {
     const std::string page =
         steamPage(R"(<span id="account_pulldown"> 昵称 </span><span class="persona online">
