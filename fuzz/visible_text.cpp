@@ -1,9 +1,11 @@
 // Control characters of a site's text written out for the console: whatever the bytes, what is
 // shown holds no control a terminal would act on (tab and line feed aside), neither as a byte nor
-// as a UTF-8 C1 character, and text without controls comes through unchanged.
+// as a UTF-8 C1 character, and text without controls comes through unchanged. Written piece by
+// piece into a small room, as a crash report writes it, the text comes out the same.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -36,6 +38,20 @@ bool holdsControl(std::string_view text) {
     return false;
 }
 
+// The text through rooms of the given size, one piece after another.
+std::string inPieces(std::string_view text, std::size_t roomSize) {
+    std::string shown;
+    char room[16];
+    while (!text.empty()) {
+        const VisiblePiece piece = visibleTextInto(text, std::span<char>(room, roomSize));
+        if (piece.read == 0 || piece.written > roomSize)
+            std::abort();
+        shown.append(room, piece.written);
+        text.remove_prefix(piece.read);
+    }
+    return shown;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -45,5 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     if (!holdsControl(text) && shown != text)
         std::abort();
+    for (std::size_t roomSize : {6, 7, 16})
+        if (inPieces(text, roomSize) != shown)
+            std::abort();
     return 0;
 }

@@ -1,15 +1,16 @@
 // Crash reports for a terminating process: the reason, then a backtrace. The exception's text
-// may quote a request address, so the Steam Web API key is masked in it.
+// may quote a request address, so the Steam Web API key is masked in it; every part of a report,
+// the program's own path in the backtrace included, is shown as any console line is.
 #include "app/crash_report.hpp"
 
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <string>
 
 #include "app/wait_exit.hpp"
 #include "common/masked_key.hpp"
+#include "common/text/visible_text.hpp"
 #include "platform/platform.hpp"
 
 namespace skinledger {
@@ -22,6 +23,16 @@ bool promptsBeforeEnd = false;
 void holdOwnWindow() {
     if (promptsBeforeEnd)
         waitExit();
+}
+
+// Piece by piece through a buffer on the stack: a signal handler may not allocate.
+void writeShown(std::string_view text) {
+    char room[512];
+    while (!text.empty()) {
+        const VisiblePiece piece = visibleTextInto(text, room);
+        platform::writeStderr(std::string_view(room, piece.written));
+        text.remove_prefix(piece.read);
+    }
 }
 
 std::string terminationReason() {
@@ -38,9 +49,7 @@ std::string terminationReason() {
 }
 
 [[noreturn]] void reportTermination() {
-    const std::string line = "fatal error: " + maskSecrets(terminationReason()) + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
+    writeShown("fatal error: " + maskSecrets(terminationReason()) + "\n");
     platform::writeBacktrace();
     holdOwnWindow();
     // The report is written: abort without a second one from the signal handler.
@@ -52,7 +61,7 @@ std::string terminationReason() {
 
 void installCrashReports(bool ownConsoleWindow) {
     promptsBeforeEnd = ownConsoleWindow;
-    platform::installFatalHandlers(holdOwnWindow);
+    platform::installFatalHandlers(holdOwnWindow, writeShown);
     std::set_terminate(reportTermination);
 }
 

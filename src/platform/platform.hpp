@@ -119,11 +119,18 @@ struct UnixTime {
 UnixTime now();
 
 // Crash reports: handlers for fatal signals or structured exceptions that write what happened and
-// a backtrace, where the system offers one, to standard error, then call afterReport before the
-// process ends.
-void installFatalHandlers(void (*afterReport)());
-// Writes a backtrace of the calling thread to standard error, where the system offers one.
+// a backtrace, where the system offers one, then call afterReport before the process ends. Every
+// part of a report, the names the system gives included, goes through writeReport: the caller's
+// to show as any console line, and to hand to standard error. It runs on a crashing process's
+// stack and may not allocate.
+using ReportWriter = void (*)(std::string_view text);
+void installFatalHandlers(void (*afterReport)(), ReportWriter writeReport);
+// Writes a backtrace of the calling thread through the installed writer, where the system offers
+// one.
 void writeBacktrace();
+// UTF-8 text to standard error without allocating, as writeStdout hands it over: Unicode to a
+// Windows console, the bytes elsewhere.
+void writeStderr(std::string_view utf8);
 
 // The proxy that the system's own settings name for a target address (beyond the environment
 // variables, which the caller reads): Windows user and machine settings; nothing on POSIX.

@@ -169,6 +169,33 @@ TEST(Run, UndoPaniclogLeavesStandardErrorWhereItWas) {
     }
 }
 
+// Every frame of a backtrace names the program as it was started, and a name may hold bytes that
+// a terminal acts on. Whether the report goes to the console or to crash.log, they are written out
+// as on every console line, by the signal handler and by the handler of an uncaught exception.
+TEST(Run, CrashReportsWriteTheProgramsNameOutAsTheConsoleShowsIt) {
+    struct Case {
+        const char* kind;
+        const char* undo; // UNDO_PANICLOG: the report stays on standard error
+    };
+    const Case cases[] = {{"abort", "1"}, {"throw", "1"}, {"segv", ""}, {"terminate", ""}};
+    for (const Case& c : cases) {
+        IsolatedRun isolated(SKINLEDGER_TESTABLE_EXE);
+        isolated.name += "\x1b]0;title\x07\xc2\x9b-\xe5\x90\x8d";
+        isolated.runLog = directoryOf(SKINLEDGER_TESTABLE_EXE) + "/" + isolated.name + ".log";
+        isolated.options.argv0 = isolated.name;
+        isolated.options.env.emplace_back("UNDO_PANICLOG", c.undo);
+        isolated.options.env.emplace_back("SKINLEDGER_TEST_CRASH", c.kind);
+        const ChildResult child = isolated.run();
+        const std::string report =
+            *c.undo != '\0' ? child.err : readTextFile(isolated.dir.file("crash.log"));
+        EXPECT_NE(report.find("backtrace:\n"), std::string::npos) << c.kind << report;
+        EXPECT_NE(report.find("\\x1b]0;title\\x07\\u009b-\xe5\x90\x8d("), std::string::npos)
+            << c.kind << report;
+        for (const char* control : {"\x1b", "\x07", "\xc2\x9b"})
+            EXPECT_EQ(report.find(control), std::string::npos) << c.kind << report;
+    }
+}
+
 // A console window opened for the program alone closes with it: there every end shows the prompt
 // and waits, and the exit status stays the one that a shared console sees.
 TEST(Run, InAWindowOfItsOwnEveryEndPromptsWithTheSameStatus) {

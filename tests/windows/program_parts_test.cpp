@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "app/crash_report.hpp"
 #include "app/diagnostics.hpp"
 #include "app/wait_exit.hpp"
 #include "common/console.hpp"
@@ -93,6 +94,31 @@ TEST(ProgramPartsWin32, RunLogFromInsideTheTemporaryDirectoryGoesToTheFallback) 
     EXPECT_NE(runLog.find("\"started\""), std::string::npos) << runLog;
     platform::removeFile(runLogPath);
     RemoveDirectoryW(widen(fallback).c_str());
+}
+
+// A crash on a console of code page GBK, standard error left on it as UNDO_PANICLOG leaves it.
+int crashOnConsoleMode(const std::vector<std::string>&) {
+    adoptConsole();
+    SetStdHandle(STD_ERROR_HANDLE, GetStdHandle(STD_OUTPUT_HANDLE));
+    SetConsoleOutputCP(936);
+    installCrashReports(false);
+    volatile int* nowhere = nullptr;
+    return *nowhere;
+}
+ChildMode crashOnConsoleChild("crash-on-console", crashOnConsoleMode);
+
+// On a console a crash report is a console line like any other: the module's name shows as the
+// characters it is made of, whatever the console's code page, with its controls written out.
+TEST(ProgramPartsWin32, ACrashReportOnAConsoleShowsTheProgramsNameAsEveryLine) {
+    WindowsTempDir dir;
+    const std::string copy = copyOfThisExecutable(dir.path, "利润\u009b工具.exe");
+    ASSERT_FALSE(copy.empty());
+    WindowsChildResult child = runInConsole(copy, {"--child", "crash-on-console"});
+    EXPECT_EQ(child.exitCode, 0xC0000005u) << child.out;
+    EXPECT_NE(child.out.find("fatal error: unhandled exception 0xC0000005"), std::string::npos)
+        << child.out;
+    EXPECT_NE(child.out.find("利润\\u009b工具.exe+0x"), std::string::npos) << child.out;
+    EXPECT_EQ(child.out.find("\u009b"), std::string::npos) << child.out;
 }
 
 int waitExitMode(const std::vector<std::string>&) {

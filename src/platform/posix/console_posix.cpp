@@ -1,5 +1,5 @@
-// The POSIX console: UTF-8 bytes on standard output, the final read of standard input, and a key
-// on a terminal.
+// The POSIX console: UTF-8 bytes on standard output and standard error, the final read of
+// standard input, and a key on a terminal.
 #include "platform/platform.hpp"
 
 #include <cerrno>
@@ -10,6 +10,18 @@ namespace skinledger::platform {
 
 void writeStdout(std::string_view utf8) {
     (void)writeAll(FileHandle{STDOUT_FILENO}, utf8);
+}
+
+// Without writeAll's error text, which would allocate.
+void writeStderr(std::string_view utf8) {
+    while (!utf8.empty()) {
+        const ssize_t written = ::write(STDERR_FILENO, utf8.data(), utf8.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return;
+        utf8.remove_prefix(static_cast<std::size_t>(written));
+    }
 }
 
 // A POSIX terminal has no Quick Edit mode to switch off.

@@ -2,29 +2,16 @@
 // (redirected to crash.log after start-up), then ends the process as the signal would have.
 #include "platform/platform.hpp"
 
-#include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <dlfcn.h>
 #include <execinfo.h>
+#include <link.h>
 #include <signal.h>
-#include <unistd.h>
 
 namespace skinledger::platform {
 
 namespace {
-
-// Only async-signal-safe calls from here on: the handler may run on a broken heap.
-void writeRaw(const char* text) {
-    std::size_t left = std::strlen(text);
-    while (left > 0) {
-        ssize_t written = ::write(STDERR_FILENO, text, left);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return;
-        text += written;
-        left -= static_cast<std::size_t>(written);
-    }
-}
 
 struct FatalSignal {
     int number;
@@ -42,11 +29,54 @@ constexpr FatalSignal fatalSignals[] = {
 alignas(16) char handlerStack[64 * 1024];
 
 void (*afterReportHook)() = nullptr;
+ReportWriter reportWriter = writeStderr;
+
+// Only async-signal-safe work from here on: the handler may run on a broken heap.
+void report(const char* text) {
+    reportWriter(std::string_view(text, std::strlen(text)));
+}
+
+void reportHex(std::uintptr_t value) {
+    char digits[2 * sizeof value + 1];
+    char* first = digits + sizeof digits - 1;
+    *first = '\0';
+    do {
+        *--first = "0123456789abcdef"[value & 0xF];
+        value >>= 4;
+    } while (value != 0);
+    report(first);
+}
+
+// "program(symbol+0x1f)[0x55d0c0ffee]" or "program(+0x1234)[0x55d0c0ffee]", as glibc's own
+// backtrace_symbols_fd writes a frame; the names go through the writer like the rest.
+void reportFrame(void* address) {
+    Dl_info info{};
+    link_map* map = nullptr;
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    if (::dladdr1(address, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) != 0 &&
+        info.dli_fname != nullptr && info.dli_fname[0] != '\0') {
+        report(info.dli_fname);
+        if (info.dli_sname != nullptr || (map != nullptr && map->l_addr != 0)) {
+            report("(");
+            if (info.dli_sname != nullptr)
+                report(info.dli_sname);
+            const std::uintptr_t base = info.dli_sname != nullptr
+                                            ? reinterpret_cast<std::uintptr_t>(info.dli_saddr)
+                                            : static_cast<std::uintptr_t>(map->l_addr);
+            report(at >= base ? "+0x" : "-0x");
+            reportHex(at >= base ? at - base : base - at);
+            report(")");
+        }
+    }
+    report("[0x");
+    reportHex(at);
+    report("]\n");
+}
 
 void reportFatalSignal(int number) {
     for (const FatalSignal& fatal : fatalSignals)
         if (fatal.number == number)
-            writeRaw(fatal.report);
+            report(fatal.report);
     writeBacktrace();
     afterReportHook();
     // End the way the signal would have ended the process, core dump and status included.
@@ -61,13 +91,15 @@ void reportFatalSignal(int number) {
 
 void writeBacktrace() {
     void* frames[64];
-    int count = ::backtrace(frames, 64);
-    writeRaw("backtrace:\n");
-    ::backtrace_symbols_fd(frames, count, STDERR_FILENO);
+    const int count = ::backtrace(frames, 64);
+    report("backtrace:\n");
+    for (int i = 0; i < count; ++i)
+        reportFrame(frames[i]);
 }
 
-void installFatalHandlers(void (*afterReport)()) {
+void installFatalHandlers(void (*afterReport)(), ReportWriter writeReport) {
     afterReportHook = afterReport;
+    reportWriter = writeReport;
     // The first backtrace loads the unwinder, which allocates: do it now, not in the handler.
     void* warmUp[1];
     (void)::backtrace(warmUp, 1);

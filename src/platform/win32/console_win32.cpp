@@ -1,5 +1,6 @@
-// The Windows console: Unicode text on a console, UTF-8 bytes elsewhere; Quick Edit off; the final
-// read of standard input or a key on the console; whether the window is the program's own.
+// The Windows console: Unicode text on a console and UTF-8 bytes elsewhere, for standard output
+// and for crash reports on standard error; Quick Edit off; the final read of standard input or a
+// key on the console; whether the window is the program's own.
 #include <cstddef>
 
 #include "platform/platform.hpp"
@@ -36,6 +37,31 @@ void writeStdout(std::string_view utf8) {
         return;
     }
     (void)writeAll(FileHandle{win32::handleValue(output)}, utf8);
+}
+
+// A crash report: converted piece by piece on the stack, each piece ending with a whole character.
+void writeStderr(std::string_view utf8) {
+    HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    if (!GetConsoleMode(error, &mode)) {
+        DWORD written = 0;
+        while (!utf8.empty() &&
+               WriteFile(error, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr) &&
+               written > 0)
+            utf8.remove_prefix(written);
+        return;
+    }
+    constexpr std::size_t piece = 512;
+    wchar_t wide[piece];
+    while (!utf8.empty()) {
+        std::size_t count = utf8.size() < piece ? utf8.size() : piece;
+        while (count < utf8.size() && count > 1 && (utf8[count] & 0xC0) == 0x80)
+            --count;
+        const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(count),
+                                               wide, static_cast<int>(piece));
+        writeConsoleText(error, std::wstring_view(wide, length > 0 ? length : 0));
+        utf8.remove_prefix(count);
+    }
 }
 
 void disableQuickEdit() {

@@ -1,5 +1,6 @@
 // Crash reports on Windows: an unhandled structured exception writes its code, address and the
-// stack's return addresses to standard error (redirected to crash.log after start-up).
+// stack's return addresses, each with the name of its module, to standard error (redirected to
+// crash.log after start-up).
 #include <cstdio>
 
 #include <windows.h>
@@ -11,13 +12,13 @@ namespace skinledger::platform {
 namespace {
 
 void (*afterReportHook)() = nullptr;
+ReportWriter reportWriter = writeStderr;
 
-// A crashing process may have a broken heap: everything here works on the stack.
-void writeRaw(const char* text, int length) {
-    if (length <= 0)
-        return;
-    DWORD written = 0;
-    WriteFile(GetStdHandle(STD_ERROR_HANDLE), text, static_cast<DWORD>(length), &written, nullptr);
+// A crashing process may have a broken heap: everything here works on the stack, and every part of
+// the report goes through the writer.
+void report(const char* text, int length) {
+    if (length > 0)
+        reportWriter(std::string_view(text, static_cast<std::size_t>(length)));
 }
 
 // "  #3 0x00007FF6A1B21234 skinledger.exe+0x1234"
@@ -41,14 +42,14 @@ void writeFrame(int index, void* address) {
     char line[MAX_PATH + 64];
     int length = std::snprintf(line, sizeof line, "  #%d %p %s+0x%llx\n", index, address, module,
                                static_cast<unsigned long long>(offset));
-    writeRaw(line, length < static_cast<int>(sizeof line) ? length : sizeof line - 1);
+    report(line, length < static_cast<int>(sizeof line) ? length : sizeof line - 1);
 }
 
 void writeFrames(ULONG skip) {
     void* frames[62];
     USHORT count = CaptureStackBackTrace(skip, 62, frames, nullptr);
     static const char heading[] = "backtrace:\n";
-    writeRaw(heading, sizeof heading - 1);
+    report(heading, sizeof heading - 1);
     for (USHORT i = 0; i < count; ++i)
         writeFrame(i, frames[i]);
 }
@@ -59,7 +60,7 @@ LONG WINAPI reportUnhandled(EXCEPTION_POINTERS* exception) {
     int length =
         std::snprintf(line, sizeof line, "fatal error: unhandled exception 0x%08lX at %p\n",
                       static_cast<unsigned long>(record->ExceptionCode), record->ExceptionAddress);
-    writeRaw(line, length);
+    report(line, length);
     writeFrames(0);
     afterReportHook();
     return EXCEPTION_EXECUTE_HANDLER;
@@ -67,8 +68,9 @@ LONG WINAPI reportUnhandled(EXCEPTION_POINTERS* exception) {
 
 } // namespace
 
-void installFatalHandlers(void (*afterReport)()) {
+void installFatalHandlers(void (*afterReport)(), ReportWriter writeReport) {
     afterReportHook = afterReport;
+    reportWriter = writeReport;
     // No error dialog: the report in crash.log is what the user can hand on.
     SetErrorMode(GetErrorMode() | SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
     SetUnhandledExceptionFilter(reportUnhandled);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace skinledger {
 
 namespace {
@@ -35,6 +37,28 @@ TEST(VisibleText, WritesOutControlsAndKeepsTheRest) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(visibleText(c.text), c.shown) << c.shown;
+}
+
+// A crash report writes through a room on the stack: what does not fit whole waits for the next.
+TEST(VisibleText, IntoARoomNeverCutsACharacterOrAnEscape) {
+    struct Case {
+        std::string text;
+        std::size_t room;
+        std::size_t read;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"ab\x1b", 5, 2, "ab"},   {"ab\x1b", 6, 3, "ab\\x1b"},
+        {"a\xc2\x9b", 6, 1, "a"}, {"a\xc2\x9b", 7, 3, "a\\u009b"},
+        {"名字", 5, 3, "名"},     {"\xe5\x90", 1, 1, "\xe5"},
+        {"", 4, 0, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<char> room(c.room);
+        const VisiblePiece piece = visibleTextInto(c.text, room);
+        EXPECT_EQ(piece.read, c.read) << c.written;
+        EXPECT_EQ(std::string(room.data(), piece.written), c.written);
+    }
 }
 
 } // namespace

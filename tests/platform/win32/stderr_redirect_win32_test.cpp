@@ -67,7 +67,7 @@ void afterReport() {
 int crashMode(const std::vector<std::string>& args) {
     if (!redirectTo(args.at(0)))
         return 2;
-    platform::installFatalHandlers(afterReport);
+    platform::installFatalHandlers(afterReport, platform::writeStderr);
     volatile int* nowhere = nullptr;
     return *nowhere;
 }
