@@ -32,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!cookies)
         return 0;
     for (const char* origin : {"https://buff.163.com", "https://steamcommunity.com"}) {
-        const CookieJar jar = makeFileJar(*cookies, origin);
-        if (jar.cookies.size() > cookies->size())
+        CookieJar jar = makeFileJar(*cookies, origin);
+        if (jar.count > cookies->size())
             std::abort();
         if (!isSafeCookieHeader(cookieHeader(jar, std::string(origin) + "/market/", 0)))
             std::abort();
@@ -43,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const FileCookie& cookie : *cookies)
         if (cookie.secure)
             secure.push_back(cookie);
-    if (!cookieHeader(makeFileJar(secure, "https://buff.163.com"), "http://buff.163.com/", 0)
-             .empty())
+    CookieJar secureJar = makeFileJar(secure, "https://buff.163.com");
+    if (!cookieHeader(secureJar, "http://buff.163.com/", 0).empty())
         std::abort();
     return 0;
 }

@@ -5,13 +5,13 @@
 #include "net/cookie_jar.hpp"
 
 #include <algorithm>
-#include <array>
+#include <functional>
 #include <libpsl.h>
 #include <limits>
 #include <optional>
 
 #include "common/text/ascii.hpp"
-#include "common/time/point_in_time.hpp"
+#include "net/cookie_date.hpp"
 #include "net/url_parts.hpp"
 
 namespace skinledger {
@@ -19,6 +19,10 @@ namespace skinledger {
 namespace {
 
 constexpr std::int64_t latestExpiry = std::numeric_limits<std::int64_t>::max();
+// What a purge leaves of a site's cookies: browsers purge a few at once, so that a flood costs one
+// pass per few cookies rather than per cookie.
+constexpr std::size_t domainKeeps = 150;
+constexpr std::size_t jarKeeps = 2700;
 
 bool isAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(),
@@ -50,6 +54,18 @@ bool pathMatches(std::string_view requestPath, std::string_view cookiePath) {
     return cookiePath.ends_with('/') || requestPath[cookiePath.size()] == '/';
 }
 
+// The domains whose cookies a request to the host may carry (RFC 6265 5.1.3): the host and, for a
+// name, every domain above it.
+std::vector<std::string> domainsOf(const std::string& host) {
+    std::vector<std::string> domains{host};
+    if (isIpAddress(host))
+        return domains;
+    for (std::size_t dot = host.find('.'); dot != std::string::npos; dot = host.find('.', dot + 1))
+        if (dot + 1 < host.size())
+            domains.push_back(host.substr(dot + 1));
+    return domains;
+}
+
 // RFC 6265 5.1.4: the directory of the request path.
 std::string defaultPath(std::string_view requestPath) {
     if (!requestPath.starts_with('/'))
@@ -67,150 +83,152 @@ std::optional<std::string> canonicalDomain(std::string_view domain) {
     return toLowerAscii(domain);
 }
 
-// Name, domain and path, each but the last with its length so that no two slots share a key.
-std::string slotKey(const StoredCookie& cookie) {
-    return std::to_string(cookie.name.size()) + ":" + cookie.name +
-           std::to_string(cookie.domain.size()) + ":" + cookie.domain + cookie.path;
-}
-
 bool expired(const StoredCookie& cookie, std::int64_t nowUnix) {
     return cookie.persistent && cookie.expiresUnix <= nowUnix;
 }
 
-// A cookie in the same slot as an earlier one takes its place and its insertion order; an
-// expired one only removes the earlier one.
-void store(CookieJar& jar, StoredCookie cookie, std::int64_t nowUnix) {
-    std::string key = slotKey(cookie);
-    const auto old = jar.slots.find(key);
+using Cookies = std::vector<StoredCookie>;
+
+// Removes the cookies the test picks, in one pass over the domain's.
+template <typename Picked> void removeFrom(CookieJar& jar, Cookies& cookies, Picked picked) {
+    const auto kept = std::remove_if(cookies.begin(), cookies.end(), picked);
+    jar.count -= static_cast<std::size_t>(cookies.end() - kept);
+    cookies.erase(kept, cookies.end());
+}
+
+// A domain's cookies are kept in no order: the last one takes the place of the one removed.
+void removeAt(CookieJar& jar, Cookies& cookies, Cookies::iterator at) {
+    if (at != cookies.end() - 1)
+        *at = std::move(cookies.back());
+    cookies.pop_back();
+    --jar.count;
+}
+
+// The order of eviction: expired cookies are gone before it is asked. A site's cookies go before
+// the export's, which the run depends on; within each, the least recently used first.
+bool evictedBefore(const StoredCookie* a, const StoredCookie* b) {
+    if (a->fromExport != b->fromExport)
+        return b->fromExport;
+    return a->lastUse != b->lastUse ? a->lastUse < b->lastUse : a->order < b->order;
+}
+
+// Of the cookies over their bound, a site's go until `keep` are left, the export's only as far as
+// the bound needs. Which to remove, in address order.
+std::vector<const StoredCookie*> evicted(std::vector<const StoredCookie*> cookies, std::size_t keep,
+                                         std::size_t bound) {
+    const auto site = static_cast<std::size_t>(std::count_if(
+        cookies.begin(), cookies.end(), [](const StoredCookie* c) { return !c->fromExport; }));
+    const std::size_t fromSite = std::min(site, cookies.size() - std::min(keep, cookies.size()));
+    const std::size_t left = cookies.size() - fromSite;
+    const std::size_t count = fromSite + (left > bound ? left - bound : 0);
+    std::nth_element(cookies.begin(), cookies.begin() + static_cast<std::ptrdiff_t>(count),
+                     cookies.end(), evictedBefore);
+    cookies.resize(count);
+    std::sort(cookies.begin(), cookies.end(), std::less<>());
+    return cookies;
+}
+
+void removeEvicted(CookieJar& jar, Cookies& cookies,
+                   const std::vector<const StoredCookie*>& chosen) {
+    removeFrom(jar, cookies, [&chosen](const StoredCookie& c) {
+        return std::binary_search(chosen.begin(), chosen.end(), &c, std::less<>());
+    });
+}
+
+std::vector<const StoredCookie*> addressesOf(const Cookies& cookies) {
+    std::vector<const StoredCookie*> addresses;
+    for (const StoredCookie& cookie : cookies)
+        addresses.push_back(&cookie);
+    return addresses;
+}
+
+// An export over the bound on its own (no browser's is) loses its least recently used, one by one.
+void purgeDomain(CookieJar& jar, Cookies& cookies, std::int64_t nowUnix) {
+    removeFrom(jar, cookies, [nowUnix](const StoredCookie& c) { return expired(c, nowUnix); });
+    if (cookies.size() <= cookiesPerDomain)
+        return;
+    if (std::all_of(cookies.begin(), cookies.end(),
+                    [](const StoredCookie& c) { return c.fromExport; })) {
+        removeAt(jar, cookies,
+                 std::min_element(cookies.begin(), cookies.end(),
+                                  [](const StoredCookie& a, const StoredCookie& b) {
+                                      return evictedBefore(&a, &b);
+                                  }));
+        return;
+    }
+    removeEvicted(jar, cookies, evicted(addressesOf(cookies), domainKeeps, cookiesPerDomain));
+}
+
+void purgeJar(CookieJar& jar, std::int64_t nowUnix) {
+    for (auto& [domain, cookies] : jar.domains)
+        removeFrom(jar, cookies, [nowUnix](const StoredCookie& c) { return expired(c, nowUnix); });
+    if (jar.count > cookiesPerJar) {
+        std::vector<const StoredCookie*> all;
+        for (const auto& [domain, cookies] : jar.domains)
+            for (const StoredCookie& cookie : cookies)
+                all.push_back(&cookie);
+        const std::vector<const StoredCookie*> chosen =
+            evicted(std::move(all), jarKeeps, cookiesPerJar);
+        for (auto& [domain, cookies] : jar.domains)
+            removeEvicted(jar, cookies, chosen);
+    }
+    std::erase_if(jar.domains, [](const auto& entry) { return entry.second.empty(); });
+}
+
+// The cookie of the same name and path, its domain being the same; the hashes spare comparing
+// names that differ.
+Cookies::iterator slotOf(Cookies& cookies, const StoredCookie& cookie) {
+    return std::find_if(cookies.begin(), cookies.end(), [&cookie](const StoredCookie& present) {
+        return present.slotHash == cookie.slotHash && present.name == cookie.name &&
+               present.path == cookie.path;
+    });
+}
+
+// A cookie in the same slot as an earlier one takes its place and its insertion order, and a slot
+// the export filled stays the export's; an expired one only removes the earlier one. False when
+// the slot is empty.
+bool storeInItsSlot(CookieJar& jar, StoredCookie& cookie, std::int64_t nowUnix) {
+    const std::hash<std::string> hash;
+    cookie.slotHash = hash(cookie.name) * 31 + hash(cookie.path);
+    const auto domain = jar.domains.find(cookie.domain);
+    if (domain == jar.domains.end())
+        return false;
+    Cookies& cookies = domain->second;
+    const auto present = slotOf(cookies, cookie);
+    if (present == cookies.end())
+        return false;
     if (expired(cookie, nowUnix)) {
-        if (old == jar.slots.end())
-            return;
-        const std::size_t at = old->second;
-        jar.cookies.erase(jar.cookies.begin() + static_cast<std::ptrdiff_t>(at));
-        jar.slots.erase(old);
-        for (auto& [slot, position] : jar.slots)
-            if (position > at)
-                --position;
-        return;
+        removeAt(jar, cookies, present);
+        if (cookies.empty())
+            jar.domains.erase(domain);
+        return true;
     }
-    if (old != jar.slots.end()) {
-        StoredCookie& present = jar.cookies[old->second];
-        cookie.order = present.order;
-        present = std::move(cookie);
-        return;
-    }
-    cookie.order = jar.nextOrder++;
-    jar.slots.emplace(std::move(key), jar.cookies.size());
-    jar.cookies.push_back(std::move(cookie));
-}
-
-bool isDateDelimiter(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return u == 0x09 || (u >= 0x20 && u <= 0x2F) || (u >= 0x3B && u <= 0x40) ||
-           (u >= 0x5B && u <= 0x60) || (u >= 0x7B && u <= 0x7E);
-}
-
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-// Reads minDigits..maxDigits digits at the start of token; the rest must not start with a digit.
-std::optional<int> leadingNumber(std::string_view& token, std::size_t minDigits,
-                                 std::size_t maxDigits) {
-    std::size_t count = 0;
-    int value = 0;
-    while (count < token.size() && isDigit(token[count]) && count < maxDigits)
-        value = value * 10 + (token[count++] - '0');
-    if (count < minDigits || (count < token.size() && isDigit(token[count])))
-        return std::nullopt;
-    token.remove_prefix(count);
-    return value;
-}
-
-struct DateParts {
-    std::optional<std::array<int, 3>> time;
-    std::optional<int> day, month, year;
-};
-
-bool readTime(std::string_view token, DateParts& parts) {
-    std::array<int, 3> hms{};
-    for (int i = 0; i < 3; ++i) {
-        auto number = leadingNumber(token, 1, 2);
-        if (!number)
-            return false;
-        hms[i] = *number;
-        if (i < 2) {
-            if (!token.starts_with(':'))
-                return false;
-            token.remove_prefix(1);
-        }
-    }
-    parts.time = hms;
+    cookie.order = present->order;
+    cookie.fromExport = cookie.fromExport || present->fromExport;
+    cookie.lastUse = ++jar.clock;
+    *present = std::move(cookie);
     return true;
 }
 
-std::optional<int> monthOf(std::string_view token) {
-    static const char* const months[] = {"jan", "feb", "mar", "apr", "may", "jun",
-                                         "jul", "aug", "sep", "oct", "nov", "dec"};
-    if (token.size() < 3)
-        return std::nullopt;
-    std::string prefix = toLowerAscii(token.substr(0, 3));
-    for (int i = 0; i < 12; ++i)
-        if (prefix == months[i])
-            return i + 1;
-    return std::nullopt;
-}
-
-void readDateToken(std::string_view token, DateParts& parts) {
-    if (!parts.time && readTime(token, parts))
+// Past a bound, expired cookies go first, then the least recently used.
+void store(CookieJar& jar, StoredCookie cookie, std::int64_t nowUnix) {
+    if (storeInItsSlot(jar, cookie, nowUnix) || expired(cookie, nowUnix))
         return;
-    std::string_view rest = token;
-    if (!parts.day)
-        if (auto day = leadingNumber(rest, 1, 2)) {
-            parts.day = day;
-            return;
-        }
-    if (!parts.month)
-        if (auto month = monthOf(token)) {
-            parts.month = month;
-            return;
-        }
-    rest = token;
-    if (!parts.year)
-        parts.year = leadingNumber(rest, 2, 4);
-}
-
-// RFC 6265 5.1.1, as Unix seconds.
-std::optional<std::int64_t> parseCookieDate(std::string_view text) {
-    DateParts parts;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        while (start < text.size() && isDateDelimiter(text[start]))
-            ++start;
-        std::size_t end = start;
-        while (end < text.size() && !isDateDelimiter(text[end]))
-            ++end;
-        if (end > start)
-            readDateToken(text.substr(start, end - start), parts);
-        start = end;
-    }
-    if (!parts.time || !parts.day || !parts.month || !parts.year)
-        return std::nullopt;
-    int year = *parts.year;
-    year += year >= 70 && year <= 99 ? 1900 : year <= 69 ? 2000 : 0;
-    const auto [hour, minute, second] = *parts.time;
-    if (year < 1601 || hour > 23 || minute > 59 || second > 59 ||
-        !isCalendarDay(year, *parts.month, *parts.day))
-        return std::nullopt;
-    return daysFromCivil(year, *parts.month, *parts.day) * 86400 + hour * 3600 + minute * 60 +
-           second;
+    cookie.order = cookie.lastUse = ++jar.clock;
+    Cookies& cookies = jar.domains[cookie.domain];
+    cookies.push_back(std::move(cookie));
+    ++jar.count;
+    if (cookies.size() > cookiesPerDomain)
+        purgeDomain(jar, cookies, nowUnix);
+    if (jar.count > cookiesPerJar)
+        purgeJar(jar, nowUnix);
 }
 
 // Max-Age: an optional "-" and digits; a huge value means "never" rather than an overflow.
 std::optional<std::int64_t> parseMaxAge(std::string_view text, std::int64_t nowUnix) {
     const bool negative = text.starts_with('-');
     std::string_view digits = negative ? text.substr(1) : text;
-    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), isDigit))
+    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), isAsciiDigit))
         return std::nullopt;
     if (negative)
         return std::numeric_limits<std::int64_t>::min();
@@ -275,7 +293,10 @@ void putFileCookie(CookieJar& jar, std::string_view originUrl, std::string_view 
     std::optional<UrlParts> origin = parseUrl(originUrl);
     if (!origin)
         return;
-    StoredCookie cookie{.name = std::string(name), .value = std::string(value), .secure = secure};
+    StoredCookie cookie{.name = std::string(name),
+                        .value = std::string(value),
+                        .secure = secure,
+                        .fromExport = true};
     if (domain.empty()) {
         cookie.domain = origin->host;
     } else {
@@ -330,19 +351,27 @@ void putSetCookie(CookieJar& jar, std::string_view requestUrl, std::string_view 
     store(jar, std::move(cookie), nowUnix);
 }
 
-std::string cookieHeader(const CookieJar& jar, std::string_view requestUrl, std::int64_t nowUnix) {
+std::string cookieHeader(CookieJar& jar, std::string_view requestUrl, std::int64_t nowUnix) {
     std::optional<UrlParts> request = parseUrl(requestUrl);
     if (!request)
         return {};
-    std::vector<const StoredCookie*> chosen;
-    for (const StoredCookie& cookie : jar.cookies) {
-        const bool hostFits = cookie.hostOnly ? request->host == cookie.domain
-                                              : domainMatches(request->host, cookie.domain) &&
-                                                    !isPublicSuffix(cookie.domain);
-        if (hostFits && pathMatches(request->path, cookie.path) && !expired(cookie, nowUnix) &&
-            (!cookie.secure || request->scheme == "https"))
-            chosen.push_back(&cookie);
+    std::vector<StoredCookie*> chosen;
+    for (const std::string& domain : domainsOf(request->host)) {
+        const auto found = jar.domains.find(domain);
+        if (found == jar.domains.end())
+            continue;
+        Cookies& cookies = found->second;
+        removeFrom(jar, cookies, [nowUnix](const StoredCookie& c) { return expired(c, nowUnix); });
+        const bool publicSuffix = isPublicSuffix(domain);
+        for (StoredCookie& cookie : cookies)
+            if ((cookie.hostOnly ? request->host == domain : !publicSuffix) &&
+                pathMatches(request->path, cookie.path) &&
+                (!cookie.secure || request->scheme == "https"))
+                chosen.push_back(&cookie);
     }
+    const std::uint64_t used = ++jar.clock;
+    for (StoredCookie* cookie : chosen)
+        cookie->lastUse = used;
     std::stable_sort(chosen.begin(), chosen.end(), [](const auto* a, const auto* b) {
         return a->path.size() != b->path.size() ? a->path.size() > b->path.size()
                                                 : a->order < b->order;

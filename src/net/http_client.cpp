@@ -167,12 +167,24 @@ CURLcode setAddress(CURL* curl, const std::string& url, const std::string& proxy
     return curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());
 }
 
+std::chrono::milliseconds timeLeft(Clock::time_point deadline) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+}
+
+const char* const timeLimitReached = "time limit of the exchange reached";
+
 HopResult requestOnce(HttpClient& client, const std::string& url, const HeaderSet& headers,
-                      std::chrono::milliseconds remaining) {
+                      Clock::time_point deadline) {
     CURL* curl = curlOf(client);
     HopResult hop{.curl = curl};
     CurlSlist lines;
     buildHeaderLines(lines, headers, cookieHeader(client.jar, url, platform::now().seconds));
+    // What the jar took counts against the exchange's time like the transfer.
+    const std::chrono::milliseconds remaining = timeLeft(deadline);
+    if (remaining.count() <= 0) {
+        hop.error = timeLimitReached;
+        return hop;
+    }
     std::string proxy = proxyFor(client, url);
     char detail[CURL_ERROR_SIZE] = {};
     const auto connectLimit = std::min(remaining, client.settings.tlsHandshakeLimit);
@@ -220,22 +232,31 @@ Error failure(const std::string& url, std::string reason) {
     return Error{.context = "GET " + url, .reason = std::move(reason)};
 }
 
+// A hop's cookies into the jar, as long as the exchange's time lasts: thousands of them are work
+// that counts against the limit like the transfer.
+bool storeCookies(HttpClient& client, const std::string& url, const HopResult& hop,
+                  Clock::time_point deadline) {
+    constexpr std::size_t betweenLooks = 1024;
+    const std::int64_t now = platform::now().seconds;
+    for (std::size_t index = 0; index < hop.setCookies.size(); ++index) {
+        if (index % betweenLooks == betweenLooks - 1 && Clock::now() >= deadline)
+            return false;
+        putSetCookie(client.jar, url, hop.setCookies[index], now);
+    }
+    return Clock::now() < deadline;
+}
+
 // One exchange: the first request and the redirects it leads to, all within one time limit.
 OrError<Response> exchange(HttpClient& client, const std::string& firstUrl,
                            const HeaderSet& headers) {
     const auto deadline = Clock::now() + client.settings.exchangeLimit;
     std::string url = firstUrl;
     for (int request = 1;; ++request) {
-        auto remaining =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (remaining.count() <= 0)
-            return failure(url, "time limit of the exchange reached");
-        HopResult hop = requestOnce(client, url, headers, remaining);
+        HopResult hop = requestOnce(client, url, headers, deadline);
         if (!hop.error.empty())
             return failure(url, std::move(hop.error));
-        const std::int64_t now = platform::now().seconds;
-        for (const auto& setCookie : hop.setCookies)
-            putSetCookie(client.jar, url, setCookie, now);
+        if (!storeCookies(client, url, hop, deadline))
+            return failure(url, timeLimitReached);
         if (!isRedirect(hop))
             return Response{.body = std::move(hop.body), .status = static_cast<int>(hop.status)};
         if (request == maxRequestsPerExchange)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -90,7 +91,7 @@ TEST(CookieJarFileCookies, SameNameDomainAndPathReplacesKeepingItsPlace) {
     });
     EXPECT_EQ(cookieHeader(jar, "https://buff.163.com/market/sell_order/history", 0),
               "deep=1; mid=2; session=new; csrf=token; session=host-only");
-    EXPECT_EQ(jar.cookies.size(), 5u);
+    EXPECT_EQ(jar.count, 5u);
 }
 
 struct Received {
@@ -258,6 +259,112 @@ TEST(CookieJarSetCookie, ReplacingKeepsTheFirstInsertOrder) {
     putSetCookie(jar, "https://buff.163.com/", "c=1; Path=/", 0);
     putSetCookie(jar, "https://buff.163.com/", "b=2; Path=/", 0);
     EXPECT_EQ(cookieHeader(jar, "https://buff.163.com/x/y", 0), "a=1; b=2; c=1");
+}
+
+// The names in a Cookie header, in its order.
+std::vector<std::string> namesIn(const std::string& header) {
+    std::vector<std::string> names;
+    for (std::size_t start = 0; start < header.size();) {
+        const std::size_t end = std::min(header.find("; ", start), header.size());
+        const std::string pair = header.substr(start, end - start);
+        names.push_back(pair.substr(0, pair.find('=')));
+        start = end + 2;
+    }
+    return names;
+}
+
+bool holds(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// A site that floods the jar, as a hostile page may: at most 180 cookies per domain and 3,000 in
+// all stay, as in a browser. The cookies of the user's export go last, since the run depends on
+// them; of the rest the least recently used go first.
+TEST(CookieJarBounds, AFloodKeepsTheExportAndTheNewest) {
+    struct Case {
+        const char* what;
+        int flood;
+        std::string (*host)(int); // the host each flooding answer comes from
+        const char* setCookie;    // the attributes of each flooding cookie
+        const char* checkedAt;    // where the export's cookies and the newest are sent
+        const char* firstSentTo;  // where the first flooding cookie would be sent
+        std::size_t mostSent;
+        std::size_t mostKept;
+    };
+    const auto buff = [](int) { return std::string("buff.163.com"); };
+    const auto many = [](int i) { return "h" + std::to_string(i) + ".163.com"; };
+    const Case cases[] = {
+        {"one domain", 10'000, buff, "; Domain=163.com; Path=/", "https://www.163.com/",
+         "https://www.163.com/", 180, 185},
+        {"its host alone", 10'000, buff, "; Path=/", "https://buff.163.com/",
+         "https://buff.163.com/", 200, 200},
+        {"many hosts", 5'000, many, "; Path=/", "https://h4999.163.com/", "https://h0.163.com/", 21,
+         3000},
+    };
+    for (const Case& c : cases) {
+        CookieJar jar;
+        for (int i = 0; i < 20; ++i)
+            putFileCookie(jar, origin, ".163.com", "export" + std::to_string(i), "v", "/");
+        for (int i = 0; i < 5; ++i)
+            putFileCookie(jar, origin, "", "host" + std::to_string(i), "v", "/");
+        for (int i = 0; i < c.flood; ++i)
+            putSetCookie(jar, "https://" + c.host(i) + "/page",
+                         "flood" + std::to_string(i) + "=v" + c.setCookie, 1000);
+        const std::vector<std::string> sent = namesIn(cookieHeader(jar, c.checkedAt, 1000));
+        EXPECT_LE(sent.size(), c.mostSent) << c.what;
+        EXPECT_LE(jar.count, c.mostKept) << c.what;
+        for (int i = 0; i < 20; ++i)
+            EXPECT_TRUE(holds(sent, "export" + std::to_string(i))) << c.what << i;
+        EXPECT_TRUE(holds(sent, "flood" + std::to_string(c.flood - 1))) << c.what;
+        EXPECT_FALSE(holds(namesIn(cookieHeader(jar, c.firstSentTo, 1000)), "flood0")) << c.what;
+    }
+}
+
+TEST(CookieJarBounds, ExpiredCookiesGoFirstThenTheLeastRecentlySent) {
+    const std::string page = "https://buff.163.com/page";
+    CookieJar jar;
+    for (int i = 0; i < 100; ++i)
+        putSetCookie(jar, page, "old" + std::to_string(i) + "=v; Path=/; Max-Age=10", 1000);
+    for (int i = 0; i < 80; ++i)
+        putSetCookie(jar, page, "live" + std::to_string(i) + "=v; Path=/", 1000);
+    // Once the first hundred have expired, the next cookie takes their room, not a live one's.
+    putSetCookie(jar, page, "next=v; Path=/", 2000);
+    EXPECT_EQ(namesIn(cookieHeader(jar, page, 2000)).size(), 81u);
+    EXPECT_EQ(jar.count, 81u);
+
+    // 90 cookies sent to /used, then 90 newer ones that are not: a flood evicts the latter first.
+    CookieJar used;
+    for (int i = 0; i < 90; ++i)
+        putSetCookie(used, page, "u" + std::to_string(i) + "=v; Path=/used", 1000);
+    for (int i = 0; i < 90; ++i)
+        putSetCookie(used, page, "n" + std::to_string(i) + "=v; Path=/other", 1000);
+    EXPECT_EQ(namesIn(cookieHeader(used, "https://buff.163.com/used", 1000)).size(), 90u);
+    for (int i = 0; i < 30; ++i)
+        putSetCookie(used, page, "more" + std::to_string(i) + "=v; Path=/more", 1000);
+    EXPECT_EQ(namesIn(cookieHeader(used, "https://buff.163.com/used", 1000)).size(), 90u);
+    const std::vector<std::string> other =
+        namesIn(cookieHeader(used, "https://buff.163.com/other", 1000));
+    EXPECT_LT(other.size(), 90u);
+    EXPECT_FALSE(holds(other, "n0"));
+    EXPECT_TRUE(holds(other, "n89"));
+    EXPECT_LE(used.count, 180u);
+}
+
+// The export's cookies are the site's to replace and remove, as any other.
+TEST(CookieJarBounds, TheSiteStillReplacesAndRemovesTheExportsCookies) {
+    CookieJar jar;
+    putFileCookie(jar, origin, ".163.com", "session", "old", "/");
+    putFileCookie(jar, origin, ".163.com", "csrf", "token", "/");
+    putSetCookie(jar, "https://buff.163.com/", "session=new; Domain=163.com; Path=/", 1000);
+    putSetCookie(jar, "https://buff.163.com/", "csrf=; Domain=163.com; Path=/; Max-Age=0", 1000);
+    for (int i = 0; i < 1000; ++i)
+        putSetCookie(jar, "https://buff.163.com/", "f" + std::to_string(i) + "=v; Domain=163.com",
+                     1000);
+    const std::vector<std::string> sent = namesIn(cookieHeader(jar, "https://buff.163.com/", 1000));
+    EXPECT_TRUE(holds(sent, "session"));
+    EXPECT_FALSE(holds(sent, "csrf"));
+    EXPECT_NE(cookieHeader(jar, "https://buff.163.com/", 1000).find("session=new"),
+              std::string::npos);
 }
 
 } // namespace

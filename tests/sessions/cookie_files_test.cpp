@@ -63,7 +63,7 @@ TEST(CookieFiles, MakeAJarAsTheSitesRootPageWouldSetThem) {
         {".163.com", "market", "5", "/market"},   {".163.com", "dup", "old", "/"},
         {".163.com", "dup", "new", "/"},          {".steamcommunity.com", "foreign", "6", "/"},
     };
-    const CookieJar jar = makeFileJar(cookies, "https://buff.163.com");
+    CookieJar jar = makeFileJar(cookies, "https://buff.163.com");
     struct Case {
         const char* url;
         const char* header;
