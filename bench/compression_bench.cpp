@@ -15,7 +15,7 @@
 #include <vector>
 #include <zlib.h>
 
-#include "report/chunked_deflate.hpp"
+#include "report/xlsx/chunked_deflate.hpp"
 #include "support/sample_sales.hpp"
 
 using namespace skinledger;

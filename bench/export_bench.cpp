@@ -14,7 +14,7 @@
 #include "common/tables/tables.hpp"
 #include "report/profit_export.hpp"
 #include "report/safe_save.hpp"
-#include "report/xlsx_writer.hpp"
+#include "report/xlsx/xlsx_writer.hpp"
 #include "support/output_directory.hpp"
 #include "support/peak_memory.hpp"
 #include "support/sample_sales.hpp"

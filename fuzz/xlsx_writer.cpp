@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "report/column_chart.hpp"
 #include "report/summary_styles.hpp"
-#include "report/xlsx_writer.hpp"
+#include "report/xlsx/column_chart.hpp"
+#include "report/xlsx/xlsx_writer.hpp"
 #include "support/package_reader.hpp"
 
 using namespace skinledger;

@@ -14,11 +14,11 @@
 #include "common/out_of_memory.hpp"
 #include "common/text/ascii.hpp"
 #include "platform/platform.hpp"
-#include "report/column_widths.hpp"
 #include "report/profit_summary.hpp"
 #include "report/safe_save.hpp"
 #include "report/summary_sheet.hpp"
-#include "report/xlsx_writer.hpp"
+#include "report/xlsx/column_widths.hpp"
+#include "report/xlsx/xlsx_writer.hpp"
 
 namespace skinledger {
 

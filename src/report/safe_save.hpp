@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/platform.hpp"
-#include "report/byte_buffer.hpp"
+#include "report/xlsx/byte_buffer.hpp"
 
 namespace skinledger {
 

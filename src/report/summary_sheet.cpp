@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "common/text/format_text.hpp"
-#include "report/column_widths.hpp"
+#include "report/xlsx/column_widths.hpp"
 
 namespace skinledger {
 

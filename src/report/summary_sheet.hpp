@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "report/column_chart.hpp"
 #include "report/profit_summary.hpp"
-#include "report/sheet_layout.hpp"
 #include "report/summary_styles.hpp"
-#include "report/xlsx_writer.hpp"
+#include "report/xlsx/column_chart.hpp"
+#include "report/xlsx/sheet_layout.hpp"
+#include "report/xlsx/xlsx_writer.hpp"
 
 namespace skinledger {
 

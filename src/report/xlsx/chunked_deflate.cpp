@@ -1,5 +1,5 @@
 // zlib's deflate on worker threads, one stream per worker, reset for every chunk.
-#include "report/chunked_deflate.hpp"
+#include "report/xlsx/chunked_deflate.hpp"
 
 #include <algorithm>
 #include <climits>

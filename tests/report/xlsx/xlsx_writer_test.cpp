@@ -1,5 +1,5 @@
 // The workbook writer: cells as a spreadsheet reader sees them, shared strings, escaping, limits.
-#include "report/xlsx_writer.hpp"
+#include "report/xlsx/xlsx_writer.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "report/xlsx_writer.hpp"
+#include "report/xlsx/xlsx_writer.hpp"
 
 namespace skinledger {
 

@@ -1,5 +1,5 @@
 // Growth by realloc: large blocks live in their own mappings, which the system extends in place.
-#include "report/byte_buffer.hpp"
+#include "report/xlsx/byte_buffer.hpp"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,5 +1,5 @@
 // The worksheet parts of a workbook, the shared strings, and the cell writing that fills them.
-#include "report/xlsx_writer.hpp"
+#include "report/xlsx/xlsx_writer.hpp"
 
 #include <cassert>
 #include <charconv>

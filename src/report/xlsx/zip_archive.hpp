@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "report/byte_buffer.hpp"
-#include "report/chunked_deflate.hpp"
+#include "report/xlsx/byte_buffer.hpp"
+#include "report/xlsx/chunked_deflate.hpp"
 
 namespace skinledger {
 

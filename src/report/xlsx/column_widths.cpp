@@ -1,5 +1,5 @@
 // Display widths of cell texts and the column widths that fit them.
-#include "report/column_widths.hpp"
+#include "report/xlsx/column_widths.hpp"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // Chunked DEFLATE: whatever the chunks and workers, the pieces form one stream that inflates to
 // the input, with its CRC and sizes; a failing sink stops the writing and is reported.
-#include "report/chunked_deflate.hpp"
+#include "report/xlsx/chunked_deflate.hpp"
 #include "support/error_text.hpp"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The DrawingML of a clustered column chart with one series, its two axes and its title.
-#include "report/column_chart.hpp"
+#include "report/xlsx/column_chart.hpp"
 
 #include "common/numbers/number_format.hpp"
 

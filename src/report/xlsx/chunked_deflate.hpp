@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "report/byte_buffer.hpp"
+#include "report/xlsx/byte_buffer.hpp"
 
 namespace skinledger {
 

@@ -1,5 +1,5 @@
 // The sheetViews and cols elements of a worksheet part.
-#include "report/sheet_layout.hpp"
+#include "report/xlsx/sheet_layout.hpp"
 
 #include "common/numbers/number_format.hpp"
 

@@ -1,5 +1,5 @@
 // Content types, relationships, the workbook and styles parts, and a chart's drawing part.
-#include "report/xlsx_package.hpp"
+#include "report/xlsx/xlsx_package.hpp"
 
 namespace skinledger {
 

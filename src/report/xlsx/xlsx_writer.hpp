@@ -14,11 +14,11 @@
 
 #include "common/tables/sheet_limits.hpp"
 #include "common/tables/text_keys.hpp"
-#include "report/byte_buffer.hpp"
-#include "report/chunked_deflate.hpp"
-#include "report/sheet_layout.hpp"
-#include "report/xlsx_package.hpp"
-#include "report/zip_archive.hpp"
+#include "report/xlsx/byte_buffer.hpp"
+#include "report/xlsx/chunked_deflate.hpp"
+#include "report/xlsx/sheet_layout.hpp"
+#include "report/xlsx/xlsx_package.hpp"
+#include "report/xlsx/zip_archive.hpp"
 
 namespace skinledger {
 

@@ -1,5 +1,5 @@
 // The ZIP writer: archives that an independent reader (Python's zipfile) opens and checks.
-#include "report/zip_archive.hpp"
+#include "report/xlsx/zip_archive.hpp"
 
 #include <gtest/gtest.h>
 

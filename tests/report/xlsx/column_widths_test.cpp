@@ -1,5 +1,5 @@
 // Display widths of texts and the widths fitted to a column's texts.
-#include "report/column_widths.hpp"
+#include "report/xlsx/column_widths.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Local headers, DEFLATE data, data descriptors, central directory and end records; ZIP64 only
 // where sizes need it.
-#include "report/zip_archive.hpp"
+#include "report/xlsx/zip_archive.hpp"
 
 namespace skinledger {
 
