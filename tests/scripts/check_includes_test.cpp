@@ -2,28 +2,14 @@
 // each fail naming the file and line; includes that follow the order pass.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <utility>
-#include <vector>
-
-#include "support/child_process.hpp"
+#include "support/source_tree.hpp"
 
 namespace skinledger {
 
 namespace {
 
-using SourceTree = std::vector<std::pair<std::string, std::string>>; // path under src, text
-
 ChildResult checkTree(const SourceTree& files) {
-    TempDir dir;
-    for (const auto& [path, text] : files) {
-        const std::string file = dir.file("src/" + path);
-        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
-        writeTextFile(file, text);
-    }
-    ChildOptions options;
-    options.args = {dir.file("src")};
-    return runChild(SKINLEDGER_TESTS_DIR "/../scripts/check-includes", options);
+    return checkSourceTree("check-includes", files);
 }
 
 std::string summary(int faults) {
