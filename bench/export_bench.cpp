@@ -112,10 +112,11 @@ void libxlsxwriter(benchmark::State& state) {
 // The whole stage from the tables: linking, the arithmetic and the writer. The tables are built
 // before the clock and the peak start, as the history stages leave them, and handed over to the
 // stage as a run does; its peak includes them.
-void exportStage(benchmark::State& state) {
+void exportStageWith(benchmark::State& state, bool summarySheet) {
     Tables tables;
     Settings settings;
     settings.exchangeRate = sampleExchangeRate;
+    settings.summarySheet = summarySheet;
     measure(
         state,
         [&](std::size_t) {
@@ -123,6 +124,16 @@ void exportStage(benchmark::State& state) {
                 std::abort();
         },
         [&](std::size_t sales) { tables = salesTables(sales); });
+}
+
+void exportStage(benchmark::State& state) {
+    exportStageWith(state, false);
+}
+
+// The same with the summary sheet and the sales sheet's fitted widths: the summary is a few hundred
+// cells, but every sale is added into its totals and months and measured for the widths.
+void exportStageWithSummary(benchmark::State& state) {
+    exportStageWith(state, true);
 }
 
 BENCHMARK(ourWriter)
@@ -136,6 +147,11 @@ BENCHMARK(libxlsxwriter)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(exportStage)
+    ->RangeMultiplier(10)
+    ->Range(10000, 1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(exportStageWithSummary)
     ->RangeMultiplier(10)
     ->Range(10000, 1000000)
     ->Unit(benchmark::kMillisecond)
@@ -180,6 +196,13 @@ void printGoals(const std::map<std::string, benchmark::BenchmarkReporter::Run>& 
     if (stage != runs.end())
         printGoal("peak of the whole export stage, tables included (MB)",
                   counter(stage->second, "peakMB"), 600);
+    const auto summary = runs.find("exportStageWithSummary/1000000/real_time");
+    if (stage != runs.end() && summary != runs.end()) {
+        printGoal("wall time, export stage with the summary / without",
+                  summary->second.GetAdjustedRealTime() / stage->second.GetAdjustedRealTime(), 1.1);
+        printGoal("peak of the export stage with the summary (MB)",
+                  counter(summary->second, "peakMB"), 600);
+    }
 }
 
 } // namespace
