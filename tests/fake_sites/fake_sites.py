@@ -168,6 +168,9 @@ class SiteHandler(BaseHTTPRequestHandler):
 
     def setup(self):
         super().setup()
+        # The headers and the body go out in writes of their own: with Nagle's algorithm the last
+        # piece of an answer would wait for the client's delayed acknowledgement, 40 ms a request.
+        self.request.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         if isinstance(self.request, ssl.SSLSocket):
             self.request.do_handshake()
 
