@@ -1,5 +1,6 @@
-// The program's arguments: none starts the run; help and the version are answered at once, and
-// anything else is refused.
+// The program's arguments: none starts the run, and so does --refresh, which reads the histories
+// in full into the history store; help and the version are answered at once, and anything else
+// is refused.
 #pragma once
 
 #include <optional>
@@ -15,7 +16,9 @@ struct CommandLineExit {
 };
 
 // commandLine: the program as invoked, then its arguments, as UTF-8. Nothing when there is no
-// argument: the run goes ahead.
+// argument, or --refresh alone: the run goes ahead.
 std::optional<CommandLineExit> commandLineExit(const std::vector<std::string>& commandLine);
+// The run reads every history in full and replaces what the history store holds.
+bool asksForRefresh(const std::vector<std::string>& commandLine);
 
 } // namespace skinledger

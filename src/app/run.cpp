@@ -22,10 +22,17 @@
 #include "sessions/cookie_files.hpp"
 #include "sessions/proxy_choice.hpp"
 #include "sessions/sessions.hpp"
+#include "store/history_store.hpp"
 
 namespace skinledger {
 
 namespace {
+
+// What the command line and the test entry point ask of the run.
+struct RunOptions {
+    bool refresh = false;
+    std::optional<std::int64_t> runStart;
+};
 
 void showStop(const Stop& stop) {
     if (stop.event)
@@ -48,9 +55,24 @@ int endRun(const MaybeStop& stop, bool ownConsoleWindow) {
     return status;
 }
 
+// The history store of the working directory when the settings ask for it, with its lines.
+std::optional<HistoryStore> storeFor(const RunOptions& options, const Settings& settings,
+                                     const std::string& workingDirectory, const BuffAccount& buff,
+                                     const SteamAccount& steam) {
+    if (!settings.historyCache)
+        return std::nullopt;
+    StoreOpening opening =
+        openHistoryStore(workingDirectory, options.runStart.value_or(platform::now().seconds),
+                         options.refresh, buff.userID, steam.accountName);
+    for (const std::string& notice : opening.notices)
+        printLine(notice);
+    return std::move(opening.store);
+}
+
 // Settings, then the stages in their fixed order, each handed what the earlier ones learned; the
 // first stop ends them.
-MaybeStop runStages(const RunConfig& config, Sessions& sessions, Tables& tables) {
+MaybeStop runStages(const RunConfig& config, const RunOptions& options, Sessions& sessions,
+                    Tables& tables) {
     const Endpoints& endpoints = config.endpoints;
     const std::string workingDirectory = platform::currentDirectory();
     const OrStop<Settings> read = readSettings(workingDirectory);
@@ -60,24 +82,32 @@ MaybeStop runStages(const RunConfig& config, Sessions& sessions, Tables& tables)
 
     if (MaybeStop stop = buffCookies(sessions.buffClient, endpoints))
         return stop;
-    const OrStop<std::string> nickname =
+    const OrStop<BuffAccount> buff =
         checkBuffAccount(sessions.buffClient, sessions.buffHeaders, endpoints);
-    if (const Stop* stop = stopOf(nickname))
+    if (const Stop* stop = stopOf(buff))
         return *stop;
     setProxy(sessions.steamClient, settings.httpProxy, endpoints);
     if (MaybeStop stop = steamCookies(sessions.steamClient, endpoints))
         return stop;
-    const OrStop<std::string> apiKey =
+    const OrStop<SteamAccount> steam =
         checkSteamAccount(sessions.steamClient, sessions.steamHeaders, endpoints);
-    if (const Stop* stop = stopOf(apiKey))
+    if (const Stop* stop = stopOf(steam))
         return *stop;
-    if (MaybeStop stop = buffHistory(sessions.buffClient, settings, endpoints, tables))
+    std::optional<HistoryStore> store =
+        storeFor(options, settings, workingDirectory, std::get<BuffAccount>(buff),
+                 std::get<SteamAccount>(steam));
+    HistoryStore* const kept = store ? &*store : nullptr;
+    if (MaybeStop stop = buffHistory(sessions.buffClient, settings, endpoints, tables,
+                                     buffPageLimit(maxSheetRows - 1), kept))
         return stop;
     if (MaybeStop stop = steamHistory(sessions.steamClient, settings, endpoints,
-                                      std::get<std::string>(apiKey), tables))
+                                      std::get<SteamAccount>(steam).apiKey, tables, kept))
         return stop;
-    return exportReport(std::move(tables), std::get<std::string>(nickname), settings,
-                        workingDirectory);
+    MaybeStop exported = exportReport(std::move(tables), std::get<BuffAccount>(buff).nickname,
+                                      settings, workingDirectory);
+    if (store)
+        printLine(storePagesLine(*store));
+    return exported;
 }
 
 } // namespace
@@ -112,7 +142,8 @@ int runProgram(const std::vector<std::string>& commandLine, const RunConfig& con
     printBanner();
     // Each stage stops by itself when memory runs out; the steps between them (the proxy choice,
     // handing on what a stage learned) end the run as orderly.
-    return endRun(stopIfMemoryRunsOut([&] { return runStages(config, sessions, tables); }),
+    const RunOptions options{.refresh = asksForRefresh(commandLine), .runStart = config.runStart};
+    return endRun(stopIfMemoryRunsOut([&] { return runStages(config, options, sessions, tables); }),
                   config.ownConsoleWindow);
 }
 

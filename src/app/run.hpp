@@ -1,6 +1,8 @@
 // The program from start-up to the final prompt.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,9 @@ struct RunConfig {
     // The console window was made for this process alone (platform::consoleWindowIsOwn): it closes
     // when the process ends, so the ends that do not prompt wait for Enter too.
     bool ownConsoleWindow = false;
+    // The time the history store takes for the run's start, from which records settle; none, as
+    // shipped: the clock's. The test entry point sets it to run "a month later".
+    std::optional<std::int64_t> runStart;
 };
 
 // The shipped program's configuration: the real sites, the standard time limits, the build's

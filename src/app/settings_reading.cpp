@@ -200,6 +200,7 @@ OrStop<Settings> checkSettings(const SettingValues& values) {
         return *stop;
     settings.steamStart = std::get<PointInTime>(steamStart);
     settings.summarySheet = truthSetting(settingValue(values, "summarysheet"));
+    settings.historyCache = truthSetting(settingValue(values, "historycache"));
     return settings;
 }
 

@@ -31,6 +31,8 @@ struct Settings {
     PointInTime steamStart;
     // A second worksheet with the totals, the months and a chart, and Sheet1 made readable.
     bool summarySheet = false;
+    // A store of the records read, so that a repeat run reads only what is new.
+    bool historyCache = false;
 };
 
 } // namespace skinledger

@@ -2,46 +2,21 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <unordered_set>
-#include <vector>
 
 #include "common/settings.hpp"
 #include "common/stop.hpp"
 #include "common/tables/tables.hpp"
+#include "history/buff_page.hpp"
 #include "net/endpoints.hpp"
 #include "net/http_client.hpp"
+#include "store/history_store.hpp"
 
 namespace skinledger {
 
-// One table row of a sell history page: the sale as the row shows it, and its time; no time when
-// the row lacks its link, price or time text and is skipped.
-struct BuffRow {
-    BuffItem item;
-    std::string priceText; // as the row shows it, before it is read as a number
-    std::optional<PointInTime> time;
-    bool operator==(const BuffRow&) const = default;
-};
-
-// The rows of a page in order, each read or the stop it makes; a stop ends the list.
-using BuffRows = std::vector<OrStop<BuffRow>>;
-
-// The site's end-of-list marker, anywhere in the page text.
-bool endOfHistory(std::string_view pageText);
+// Whether the time lies in the window from start to end, both included.
 bool checkTime(const PointInTime& time, const PointInTime& start, const PointInTime& end);
-// A price text read as a decimal real; 0 for text that is no finite number.
-double buffPriceOf(std::string_view priceText);
-// The rows of a sell history page, asked for in every request.
-inline constexpr int buffPageSize = 100;
-
-// The address of one sell history page.
-std::string buffPageUrl(const Endpoints& endpoints, int pageNumber);
-// The rows of one sell history page; a page without such rows is a stop, and so is one that is
-// not whole: its rows' table not closed by its own end tag, or no closing "</html>". A row that
-// lacks an element, or whose time text cannot be read, is a stop in its place.
-OrStop<BuffRows> buffPage(std::string_view pageText, const Endpoints& endpoints);
 // The sales appended so far in a run, each by its asset id, link, price text and time text.
 using SalesRead = std::unordered_set<std::string>;
 
@@ -63,7 +38,9 @@ OrStop<RecordedRows> recordBuffRows(const BuffRows& rows, const Settings& settin
 constexpr int buffPageLimit(std::int64_t saleRows) {
     return static_cast<int>((saleRows + buffPageSize - 1) / buffPageSize + 1);
 }
+// With the history store, the pages it holds are taken from it and the pages read are kept in it.
 MaybeStop buffHistory(HttpClient& buffClient, const Settings& settings, const Endpoints& endpoints,
-                      Tables& tables, int pageLimit = buffPageLimit(maxSheetRows - 1));
+                      Tables& tables, int pageLimit = buffPageLimit(maxSheetRows - 1),
+                      HistoryStore* store = nullptr);
 
 } // namespace skinledger

@@ -4,119 +4,22 @@
 
 #include <algorithm>
 #include <cinttypes>
-#include <tuple>
 
 #include "common/console.hpp"
-#include "common/event_log.hpp"
-#include "common/json/json_walk.hpp"
-#include "common/numbers/saturated_integer.hpp"
 #include "common/out_of_memory.hpp"
 #include "common/text/format_text.hpp"
-#include "common/time/parse_local_time.hpp"
-#include "history/page_texts.hpp"
+#include "history/market_records.hpp"
 #include "history/paging.hpp"
 #include "history/steam_stops.hpp"
+#include "history/stored_pages.hpp"
 #include "history/trade_history.hpp"
 
 namespace skinledger {
 
 namespace {
 
-constexpr std::int64_t pageSize = 100;
-constexpr const char* errorEvent = "steamHistory error";
-
-// What a page holds, as far as it could be read.
-struct PurchaseReading {
-    bool success = false;
-    bool hasTotal = false;       // a "total_count" that is neither absent nor null
-    bool holdsPurchases = false; // a "purchases" object, or an empty list
-    PurchasePage page;
-};
-
-Purchase purchaseOf(JsonField purchase) {
-    Purchase read;
-    std::int64_t timeSold = 0;
-    readMembers(purchase,
-                {{"asset",
-                  [&](JsonField asset) {
-                      readMembers(
-                          asset, {{"amount", [&](JsonField v) { read.amount = stringContent(v); }},
-                                  {"new_id", [&](JsonField v) { read.newID = stringContent(v); }}});
-                  }},
-                 {"paid_amount", [&](JsonField v) { read.paidAmount = asInteger(v); }},
-                 {"paid_fee", [&](JsonField v) { read.paidFee = asInteger(v); }},
-                 {"time_sold", [&](JsonField v) { timeSold = asInteger(v); }}});
-    read.timeSold = parseLocalTimeDigits(timeSold);
-    return read;
-}
-
-// Each purchase once, with its member name; false when "purchases" holds none. Steam writes an
-// empty set of purchases as an empty array, the way PHP writes an empty map.
-bool readPurchases(JsonField purchases, PurchasePage& page) {
-    switch (kindOf(purchases)) {
-    case JsonKind::object:
-        walkObject(purchases, [&](std::string_view name, JsonField purchase) {
-            page.purchases.push_back(purchaseOf(purchase));
-            page.purchases.back().memberName = keepText(*page.texts, {name});
-        });
-        return true;
-    case JsonKind::array: {
-        bool empty = true;
-        walkArray(purchases, [&](JsonField) { empty = false; });
-        return empty;
-    }
-    default:
-        return false;
-    }
-}
-
-MarketEvent marketEventOf(JsonField event, PurchasePage& page) {
-    MarketEvent read;
-    readMembers(
-        event,
-        {{"listingid", [&](JsonField v) { read.listingID = keepTextForm(*page.texts, v); }},
-         {"purchaseid", [&](JsonField v) { read.purchaseID = keepTextForm(*page.texts, v); }},
-         {"event_type", [&](JsonField v) { read.eventType = asInteger(v); }},
-         {"time_event", [&](JsonField v) { read.timeEvent = asInteger(v); }}});
-    return read;
-}
-
-PurchaseReading purchaseReadingOf(JsonField root) {
-    PurchaseReading answer{.page = PurchasePage{.texts = std::make_shared<TextArena>()}};
-    PurchasePage& page = answer.page;
-    readMembers(root, {{"success", [&](JsonField v) { answer.success = asTruth(v); }},
-                       {"total_count",
-                        [&](JsonField v) {
-                            answer.hasTotal = isGiven(v);
-                            page.totalCount = asInteger(v);
-                        }},
-                       {"events",
-                        [&](JsonField events) {
-                            walkArray(events, [&](JsonField event) {
-                                page.events.push_back(marketEventOf(event, page));
-                            });
-                        }},
-                       {"purchases", [&](JsonField purchases) {
-                            answer.holdsPurchases = readPurchases(purchases, page);
-                        }}});
-    return answer;
-}
-
-// Records one purchase; true when it is older than steamStart.
-bool recordPurchase(const Purchase& purchase, const Settings& settings, Tables& tables) {
-    const std::int64_t paid = addCents(purchase.paidAmount, purchase.paidFee);
-    tables.purchaseTotal = addCents(tables.purchaseTotal, paid);
-    setEntry(tables.purchasePrices, purchase.newID, static_cast<double>(paid) / 100.0);
-    logEvent(LogLevel::info,
-             {{"amount", purchase.amount},
-              {"newID", purchase.newID},
-              {"paidAmount", purchase.paidAmount},
-              {"paidFee", purchase.paidFee},
-              {"timeSold", purchase.timeSold.value_or(PointInTime{})}},
-             "purchase");
-    // An unreadable time lies before any start, even one set in the first hours of year 1.
-    return !purchase.timeSold || *purchase.timeSold < settings.steamStart;
-}
+constexpr std::int64_t pageSize = purchasesPerPage;
+constexpr const char* errorEvent = purchaseHistoryErrorEvent;
 
 std::string purchaseHistoryUrl(const Endpoints& endpoints, std::int64_t offset) {
     return endpoints.steamCommunityOrigin +
@@ -125,122 +28,116 @@ std::string purchaseHistoryUrl(const Endpoints& endpoints, std::int64_t offset) 
                       offset, pageSize);
 }
 
-// The purchases in one fixed order, so that two pages that list the same ones compare equal
-// whatever order their members come in.
-std::vector<Purchase> inOneOrder(std::vector<Purchase> purchases) {
-    std::sort(purchases.begin(), purchases.end(), [](const Purchase& a, const Purchase& b) {
-        return std::tie(a.newID, a.memberName, a.amount, a.paidAmount, a.paidFee, a.timeSold) <
-               std::tie(b.newID, b.memberName, b.amount, b.paidAmount, b.paidFee, b.timeSold);
-    });
-    return purchases;
-}
+// One page of the purchase history, from the store or the site (with the answer it was read from).
+struct PurchasesRead {
+    PurchasePage page;
+    bool fromSite = false;
+    std::string body;
+};
 
-} // namespace
-
-OrStop<PurchasePage> readPurchasePage(std::string_view body) {
-    PurchaseReading answer;
-    const bool complete = readJson(body, [&](JsonField root) { answer = purchaseReadingOf(root); });
-    // Also what an error page or a sign-in page gives.
-    if (!answer.success)
-        return Stop{.message = "steam历史记录状态不正常"};
-    // Cut short by a connection closed early: the purchases after the cut would be missing.
-    if (!complete)
-        return unreadableAnswer(errorEvent,
-                                "steam返回的购买历史数据不完整或已损坏(可能是连接中断)，请稍后重试",
-                                "that is not complete, well-formed JSON", body);
-    if (!answer.holdsPurchases || !answer.hasTotal)
-        return unreadableAnswer(errorEvent, "steam返回的购买历史数据缺少购买记录或总数，请稍后重试",
-                                !answer.holdsPurchases ? "without a \"purchases\" object"
-                                                       : "without \"total_count\"",
-                                body);
-    return std::move(answer.page);
-}
-
-bool PurchasePage::operator==(const PurchasePage& other) const {
-    return std::tie(totalCount, events, purchases) ==
-           std::tie(other.totalCount, other.events, other.purchases);
-}
-
-MaybeStop purchasePagingStop(const PurchasePage& page, std::int64_t offset,
-                             const PurchasePage& pageBefore, std::string_view body) {
-    const std::string at =
-        formatText("at start %" PRId64 " of total_count %" PRId64, offset, page.totalCount);
-    if (offset > 0 && page.totalCount < pageBefore.totalCount)
-        return unreadableAnswer(errorEvent, "steam的购买历史在读取期间发生了变化，请重试",
-                                formatText("whose total_count %" PRId64
-                                           " is lower than the %" PRId64
-                                           " of the page before, at start %" PRId64,
-                                           page.totalCount, pageBefore.totalCount, offset),
-                                body);
-    if (page.purchases.empty() && page.events.empty() && offset < page.totalCount)
-        return unreadableAnswer(errorEvent,
-                                "steam返回的购买历史数据为空(还没有读到总数)，请稍后重试",
-                                "without purchases " + at, body);
-    const bool samePurchases =
-        !page.purchases.empty() && inOneOrder(page.purchases) == inOneOrder(pageBefore.purchases);
-    const bool sameEvents = !page.events.empty() && page.events == pageBefore.events;
-    if (samePurchases || sameEvents)
-        return unreadableAnswer(errorEvent, "steam返回的购买历史与上一页相同，请稍后重试",
-                                std::string("repeating the ") +
-                                    (samePurchases ? "purchases" : "events") +
-                                    " of the page before " + at,
-                                body);
-    return std::nullopt;
-}
-
-bool recordPurchases(const PurchasePage& page, const Settings& settings, Tables& tables) {
-    for (const Purchase& purchase : page.purchases)
-        prefetchEntry(tables.purchasePrices, purchase.newID);
-    std::size_t older = 0;
-    for (const Purchase& purchase : page.purchases)
-        older += recordPurchase(purchase, settings, tables) ? 1 : 0;
-    if (page.purchases.empty())
-        return page.events.empty();
-    return older == page.purchases.size();
-}
-
-namespace {
-
-MaybeStop readSteamHistory(HttpClient& steamClient, const Settings& settings,
-                           const Endpoints& endpoints, const std::string& apiKey, Tables& tables) {
-    printLine("开始获取steam数据");
-    if (MaybeStop stop = tradeHistory(steamClient, settings, endpoints, apiKey, tables))
-        return stop;
-    std::int64_t reportedTotal = 0;
-    PurchasePage pageBefore;
-    for (std::int64_t pageNumber = 1, offset = 0;; ++pageNumber) {
-        printLine(formatText("开始获取steam第%" PRId64 "页购买历史数据", pageNumber));
-        const OrError<Response> answer =
-            getHistoryPage(steamClient, purchaseHistoryUrl(endpoints, offset), "steam");
-        if (const Error* failed = errorOf(answer))
-            return failedSteamRequest(errorEvent, describe(*failed));
-        const Response& response = std::get<Response>(answer);
-        OrStop<PurchasePage> read = readPurchasePage(response.body);
-        if (const Stop* stop = stopOf(read))
-            return *stop;
-        PurchasePage& page = std::get<PurchasePage>(read);
-        if (MaybeStop stop = purchasePagingStop(page, offset, pageBefore, response.body))
-            return stop;
-        reportedTotal = page.totalCount;
-        if (recordPurchases(page, settings, tables))
-            break;
-        pageBefore = std::move(page);
-        offset += pageSize;
-        if (offset >= reportedTotal)
-            break;
+// The page at the offset: from the store when it holds it (a whole page, or what is left before
+// the total the site gave last), else asked of the site after the pause when a page was asked
+// for before.
+OrStop<PurchasesRead> nextPage(HttpClient& client, const Settings& settings,
+                               const Endpoints& endpoints, StoredPages<EventRecord>& stored,
+                               std::int64_t pageNumber, std::int64_t offset, int& requests) {
+    const std::optional<std::int64_t> total = stored.chain.current.total;
+    const std::optional<std::size_t> wanted =
+        total ? std::optional<std::size_t>(
+                    std::size_t(std::clamp(*total - offset, std::int64_t{0}, pageSize)))
+              : std::nullopt;
+    if (auto events = pageFromStore(stored, static_cast<int>(pageNumber), wanted))
+        return PurchasesRead{purchasePageOf(*events, total.value_or(0))};
+    if (requests++ > 0)
         pauseBetweenPages(settings.interval);
+    printLine(formatText("开始获取steam第%" PRId64 "页购买历史数据", pageNumber));
+    const OrError<Response> answer =
+        getHistoryPage(client, purchaseHistoryUrl(endpoints, offset), "steam");
+    if (const Error* failed = errorOf(answer))
+        return failedSteamRequest(errorEvent, describe(*failed));
+    const Response& response = std::get<Response>(answer);
+    OrStop<PurchasePage> read = readPurchasePage(response.body);
+    if (const Stop* stop = stopOf(read))
+        return *stop;
+    return PurchasesRead{std::move(std::get<PurchasePage>(read)), true, response.body};
+}
+
+// Keeps a page read from the site; true when the history is to be read again. A page of
+// purchases without market events cannot be kept as events: the store keeps nothing more of it.
+bool kept(StoredPages<EventRecord>& stored, std::int64_t pageNumber, const PurchasesRead& read,
+          bool lastPage) {
+    if (!read.fromSite)
+        return false;
+    std::optional<std::vector<EventRecord>> events = eventRecords(read.page);
+    if (!events) {
+        stopKeeping(stored, "购买历史页面没有市场事件");
+        return false;
     }
+    return keepPage(stored, static_cast<int>(pageNumber), *events,
+                    {.reachesEnd = lastPage, .total = read.page.totalCount});
+}
+
+// Once paging has ended, the summary line with the total the site gave last.
+Reading ended(StoredPages<EventRecord>& stored, bool atHistoryEnd, std::int64_t reportedTotal,
+              const Tables& tables) {
+    if (pagesEnded(stored, atHistoryEnd))
+        return Reading::again;
     printLine(formatText("steam历史总记录数是%" PRId64 "条 总金额$%.2f", reportedTotal,
                          tables.purchaseTotal / 100.0));
-    return std::nullopt;
+    return Reading::done;
+}
+
+OrStop<Reading> readPages(HttpClient& client, const Settings& settings, const Endpoints& endpoints,
+                          Tables& tables, StoredPages<EventRecord>& stored, int& requests) {
+    PurchasePage pageBefore;
+    for (std::int64_t pageNumber = 1, offset = 0;; ++pageNumber, offset += pageSize) {
+        OrStop<PurchasesRead> next =
+            nextPage(client, settings, endpoints, stored, pageNumber, offset, requests);
+        if (const Stop* stop = stopOf(next))
+            return *stop;
+        PurchasesRead& read = std::get<PurchasesRead>(next);
+        if (MaybeStop stop = purchasePagingStop(read.page, offset, pageBefore, read.body)) {
+            if (read.fromSite)
+                return *stop;
+            // Stored pages that no site would serve one after the other.
+            (void)stored::settle(stored, {.mismatch = "本地记录的页面不连贯"});
+            return Reading::again;
+        }
+        const std::int64_t reportedTotal = read.page.totalCount;
+        const bool older = recordPurchases(read.page, settings, tables);
+        const bool historyEnds = offset + pageSize >= reportedTotal;
+        if (kept(stored, pageNumber, read, historyEnds))
+            return Reading::again;
+        if (older || historyEnds)
+            return ended(stored, historyEnds, reportedTotal, tables);
+        pageBefore = std::move(read.page);
+    }
+}
+
+MaybeStop readSteamHistory(HttpClient& steamClient, const Settings& settings,
+                           const Endpoints& endpoints, const std::string& apiKey, Tables& tables,
+                           HistoryStore* store) {
+    printLine("开始获取steam数据");
+    if (MaybeStop stop = tradeHistory(steamClient, settings, endpoints, apiKey, tables, store))
+        return stop;
+    StoredPages<EventRecord> stored = storedPages<EventRecord>(
+        store, "steam市场记录", HistoryKind::marketEvents, std::size_t(pageSize), true);
+    int requests = 0;
+    return readThrough(
+        [&] { return readPages(steamClient, settings, endpoints, tables, stored, requests); },
+        [&] {
+            tables.purchasePrices.clear();
+            tables.purchaseTotal = 0;
+        });
 }
 
 } // namespace
 
 MaybeStop steamHistory(HttpClient& steamClient, const Settings& settings,
-                       const Endpoints& endpoints, const std::string& apiKey, Tables& tables) {
+                       const Endpoints& endpoints, const std::string& apiKey, Tables& tables,
+                       HistoryStore* store) {
     return stopIfMemoryRunsOut(
-        [&] { return readSteamHistory(steamClient, settings, endpoints, apiKey, tables); });
+        [&] { return readSteamHistory(steamClient, settings, endpoints, apiKey, tables, store); });
 }
 
 } // namespace skinledger

@@ -3,108 +3,27 @@
 #include "history/trade_history.hpp"
 
 #include <thread>
-#include <tuple>
 
 #include "common/console.hpp"
 #include "common/event_log.hpp"
-#include "common/json/json_walk.hpp"
 #include "common/masked_key.hpp"
 #include "common/text/format_text.hpp"
 #include "common/time/parse_local_time.hpp"
-#include "history/page_texts.hpp"
 #include "history/paging.hpp"
 #include "history/steam_stops.hpp"
+#include "history/stored_pages.hpp"
+#include "history/trade_records.hpp"
 #include "platform/platform.hpp"
 
 namespace skinledger {
 
 namespace {
 
-constexpr const char* errorEvent = "GetTradeHistory error";
+constexpr const char* errorEvent = tradeHistoryErrorEvent;
+// The trades asked for in every request ("max_trades").
+constexpr std::size_t tradesPerPage = 50;
 // A failed exchange is sent again this many times, and so is an empty answer.
 constexpr int retries = 3;
-
-// What an answer holds, as far as it could be read.
-struct TradeReading {
-    JsonKind root = JsonKind::missing;
-    bool hasResponse = false; // a "response" object
-    TradePage page;
-};
-
-// The class key "classid:instanceid" of an asset or a description, as its members give it.
-struct ClassParts {
-    std::string_view classID;
-    std::string_view instanceID;
-    std::size_t keySize() const { return classID.size() + 1 + instanceID.size(); }
-};
-
-GivenAsset givenAsset(JsonField asset, TradePage& page) {
-    std::string_view newID, earlierID;
-    ClassParts parts;
-    readMembers(asset, {{"new_assetid", [&](JsonField v) { newID = stringView(v); }},
-                        {"assetid", [&](JsonField v) { earlierID = stringView(v); }},
-                        {"classid", [&](JsonField v) { parts.classID = stringView(v); }},
-                        {"instanceid", [&](JsonField v) { parts.instanceID = stringView(v); }}});
-    const std::string_view texts =
-        keepText(*page.texts, {newID, earlierID, parts.classID, ":", parts.instanceID});
-    return {texts.substr(0, newID.size()), texts.substr(newID.size(), earlierID.size()),
-            texts.substr(newID.size() + earlierID.size())};
-}
-
-void readTrade(JsonField tradeValue, TradePage& page) {
-    Trade trade{.firstAsset = static_cast<std::uint32_t>(page.givenAssets.size())};
-    readMembers(tradeValue,
-                {{"tradeid", [&](JsonField v) { trade.tradeID = keepTextForm(*page.texts, v); }},
-                 {"time_init", [&](JsonField v) { trade.timeInit = asInteger(v); }},
-                 {"assets_given", [&](JsonField assets) {
-                      walkArray(assets, [&](JsonField asset) {
-                          page.givenAssets.push_back(givenAsset(asset, page));
-                      });
-                  }}});
-    trade.assetCount = static_cast<std::uint32_t>(page.givenAssets.size() - trade.firstAsset);
-    page.trades.push_back(trade);
-}
-
-ClassName className(JsonField description, TradePage& page) {
-    std::string_view marketName;
-    ClassParts parts;
-    readMembers(description,
-                {{"classid", [&](JsonField v) { parts.classID = stringView(v); }},
-                 {"instanceid", [&](JsonField v) { parts.instanceID = stringView(v); }},
-                 {"market_hash_name", [&](JsonField v) { marketName = stringView(v); }}});
-    const std::string_view texts =
-        keepText(*page.texts, {parts.classID, ":", parts.instanceID, marketName});
-    return {texts.substr(0, parts.keySize()), texts.substr(parts.keySize())};
-}
-
-TradePage tradePageOf(JsonField response) {
-    TradePage page{.texts = std::make_shared<TextArena>()};
-    readMembers(response, {{"total_trades", [&](JsonField v) { page.totalTrades = asInteger(v); }},
-                           {"more",
-                            [&](JsonField v) {
-                                page.moreGiven = isGiven(v);
-                                page.more = asTruth(v);
-                            }},
-                           {"trades",
-                            [&](JsonField trades) {
-                                walkArray(trades, [&](JsonField trade) { readTrade(trade, page); });
-                            }},
-                           {"descriptions", [&](JsonField descriptions) {
-                                walkArray(descriptions, [&](JsonField description) {
-                                    page.classNames.push_back(className(description, page));
-                                });
-                            }}});
-    return page;
-}
-
-TradeReading tradeReadingOf(JsonField root) {
-    TradeReading answer{.root = kindOf(root)};
-    readMembers(root, {{"response", [&](JsonField response) {
-                            answer.hasResponse = kindOf(response) == JsonKind::object;
-                            answer.page = tradePageOf(response);
-                        }}});
-    return answer;
-}
 
 // The cursor's point in time, or nothing when it lies before steamStart. Steam's time stamps go
 // through the same lenient reader as every other time; a stamp it cannot read (0, a missing one)
@@ -115,15 +34,6 @@ std::optional<PointInTime> pointNotBeforeStart(std::int64_t cursorTime,
     if (!point || *point < steamStart)
         return std::nullopt;
     return point;
-}
-
-// Whether one time stamp lies later than another as points in time: a stamp is read by its digit
-// count like every other, so 13 digits are milliseconds, not a later second. One that cannot be
-// read lies later than nothing.
-bool laterThan(std::int64_t time, std::int64_t than) {
-    const std::optional<PointInTime> point = parseLocalTimeDigits(time);
-    const std::optional<PointInTime> other = parseLocalTimeDigits(than);
-    return point && other && *point > *other;
 }
 
 // A page that paging can take, and what it means for paging.
@@ -182,6 +92,92 @@ OrStop<TradeAnswer> askTradePage(HttpClient& client, const std::string& url, std
     }
 }
 
+// The trades of one page, from the store or the site, and what they mean for paging.
+struct TradesRead {
+    TradePage page;
+    TradeStep step = TradeStep::historyEnds;
+    bool fromSite = false;
+    bool outOfStep = false; // a page from the store that would not step on as the site's do
+};
+
+// What one request of the reading asks for.
+struct TradeRequest {
+    const Endpoints& endpoints;
+    const std::string& key;
+    int page = 0;
+    TradeCursor cursor;
+    PointInTime cursorPoint;
+};
+
+// The page at the cursor: from the store when it holds it, else asked of the site after the
+// pause when a page was asked for before.
+OrStop<TradesRead> nextPage(HttpClient& client, const Settings& settings,
+                            const TradeRequest& request, StoredPages<TradeRecord>& stored,
+                            int& requests) {
+    if (std::optional<std::vector<TradeRecord>> trades = pageFromStore(stored, request.page)) {
+        TradesRead read{.page = tradePageOf(*trades, continuesAfter(stored.chain, request.page),
+                                            stored.chain.current.total.value_or(0))};
+        read.step = tradeStep(read.page, request.cursor);
+        read.outOfStep = read.step != TradeStep::readOn && read.step != TradeStep::historyEnds;
+        return read;
+    }
+    if (requests++ > 0)
+        pauseBetweenPages(settings.interval);
+    printLine(formatText("开始获取steam 第%d页交易历史数据 交易时间是在%s之前", request.page,
+                         formatDateTime(request.cursorPoint, ':').c_str()));
+    OrStop<TradeAnswer> answer =
+        askTradePage(client, tradeHistoryUrl(request.endpoints, request.cursor, request.key),
+                     request.key, request.cursor);
+    if (const Stop* stop = stopOf(answer))
+        return *stop;
+    TradeAnswer& asked = std::get<TradeAnswer>(answer);
+    return TradesRead{.page = std::move(asked.page), .step = asked.step, .fromSite = true};
+}
+
+Reading ended(StoredPages<TradeRecord>& stored, bool atHistoryEnd) {
+    return pagesEnded(stored, atHistoryEnd) ? Reading::again : Reading::done;
+}
+
+// Keeps a page read from the site; true when the history is to be read again.
+bool kept(StoredPages<TradeRecord>& stored, int pageNumber, const TradesRead& read) {
+    return read.fromSite && keepPage(stored, pageNumber, tradeRecords(read.page),
+                                     {.reachesEnd = read.step == TradeStep::historyEnds,
+                                      .total = read.page.totalTrades});
+}
+
+OrStop<Reading> readPages(HttpClient& client, const Settings& settings, const Endpoints& endpoints,
+                          const std::string& apiKey, Tables& tables,
+                          StoredPages<TradeRecord>& stored, int& requests) {
+    TradeCursor cursor{.time = platform::now().seconds, .tradeID = "0"};
+    for (int pageNumber = 1;; ++pageNumber) {
+        const std::optional<PointInTime> cursorPoint =
+            pointNotBeforeStart(cursor.time, settings.steamStart);
+        if (!cursorPoint)
+            return ended(stored, false);
+        OrStop<TradesRead> answer =
+            nextPage(client, settings, {endpoints, apiKey, pageNumber, cursor, *cursorPoint},
+                     stored, requests);
+        if (const Stop* stop = stopOf(answer))
+            return *stop;
+        const TradesRead& read = std::get<TradesRead>(answer);
+        if (read.outOfStep) {
+            (void)stored::settle(stored, {.mismatch = "本地记录中的交易顺序与网站的不同"});
+            return Reading::again;
+        }
+        recordTradePage(read.page, tables);
+        logEvent(LogLevel::info,
+                 {{"pageNum", std::int64_t{pageNumber}},
+                  {"totalTrades", read.page.totalTrades},
+                  {"more", read.page.more}},
+                 "steam api");
+        if (kept(stored, pageNumber, read))
+            return Reading::again;
+        if (read.step == TradeStep::historyEnds)
+            return ended(stored, true);
+        cursor = *lastTradeOf(read.page);
+    }
+}
+
 } // namespace
 
 std::string tradeHistoryUrl(const Endpoints& endpoints, const TradeCursor& cursor,
@@ -196,96 +192,21 @@ std::string tradeHistoryUrl(const Endpoints& endpoints, const TradeCursor& curso
     return url;
 }
 
-OrStop<TradePage> readTradePage(std::string_view body) {
-    TradeReading answer;
-    const bool complete = readJson(body, [&](JsonField root) { answer = tradeReadingOf(root); });
-    // Begun as JSON but not whole: cut short by a connection closed early, its trades up to the
-    // cut would pass for the whole page.
-    const bool begunAsJson = answer.root == JsonKind::object || answer.root == JsonKind::array;
-    if (!complete && begunAsJson)
-        return unreadableAnswer(errorEvent,
-                                "steam返回的交易历史数据不完整或已损坏(可能是连接中断)，请稍后重试",
-                                "that is not complete, well-formed JSON", body);
-    // An error page, a sign-in page, a refusal of the key.
-    if (!complete || !answer.hasResponse)
-        return unreadableAnswer(errorEvent,
-                                "steam返回的不是交易历史数据(可能是错误页面或登录页面)，请稍后重试",
-                                "without a \"response\" object", body);
-    return std::move(answer.page);
-}
-
-bool TradePage::operator==(const TradePage& other) const {
-    return std::tie(totalTrades, more, moreGiven, trades, givenAssets, classNames) ==
-           std::tie(other.totalTrades, other.more, other.moreGiven, other.trades, other.givenAssets,
-                    other.classNames);
-}
-
-std::span<const GivenAsset> givenIn(const TradePage& page, const Trade& trade) {
-    return std::span(page.givenAssets).subspan(trade.firstAsset, trade.assetCount);
-}
-
-std::optional<TradeCursor> lastTradeOf(const TradePage& page) {
-    if (page.trades.empty())
-        return std::nullopt;
-    const Trade& last = page.trades.back();
-    return TradeCursor{.time = last.timeInit, .tradeID = std::string(last.tradeID)};
-}
-
-void recordTradePage(const TradePage& page, Tables& tables) {
-    for (const GivenAsset& asset : page.givenAssets) {
-        prefetchEntry(tables.tradedAssets, asset.newID);
-        prefetchEntry(tables.assetClasses, asset.newID);
-        prefetchEntry(tables.assetClasses, asset.earlierID);
-    }
-    for (const ClassName& name : page.classNames)
-        prefetchEntry(tables.classNames, name.classKey);
-    for (const GivenAsset& asset : page.givenAssets) {
-        setEntry(tables.tradedAssets, asset.newID, asset.earlierID);
-        setEntry(tables.assetClasses, asset.newID, asset.classKey);
-        setEntry(tables.assetClasses, asset.earlierID, asset.classKey);
-    }
-    for (const ClassName& name : page.classNames)
-        tables.classNames[name.classKey] = name.marketName;
-}
-
-TradeStep tradeStep(const TradePage& page, const TradeCursor& sent) {
-    const std::optional<TradeCursor> last = lastTradeOf(page);
-    if (!last)
-        return page.moreGiven && !page.more ? TradeStep::historyEnds : TradeStep::emptyAnswer;
-    if (laterThan(last->time, sent.time))
-        return TradeStep::cursorAhead;
-    if (!page.more)
-        return TradeStep::historyEnds;
-    return *last == sent ? TradeStep::cursorStuck : TradeStep::readOn;
-}
-
 MaybeStop tradeHistory(HttpClient& steamClient, const Settings& settings,
-                       const Endpoints& endpoints, const std::string& apiKey, Tables& tables) {
-    TradeCursor cursor{.time = platform::now().seconds, .tradeID = "0"};
-    for (int pageNumber = 1;; ++pageNumber) {
-        const std::optional<PointInTime> cursorPoint =
-            pointNotBeforeStart(cursor.time, settings.steamStart);
-        if (!cursorPoint)
-            return std::nullopt;
-        if (pageNumber > 1)
-            pauseBetweenPages(settings.interval);
-        printLine(formatText("开始获取steam 第%d页交易历史数据 交易时间是在%s之前", pageNumber,
-                             formatDateTime(*cursorPoint, ':').c_str()));
-        OrStop<TradeAnswer> answer =
-            askTradePage(steamClient, tradeHistoryUrl(endpoints, cursor, apiKey), apiKey, cursor);
-        if (const Stop* stop = stopOf(answer))
-            return *stop;
-        const auto& [page, step] = std::get<TradeAnswer>(answer);
-        recordTradePage(page, tables);
-        logEvent(LogLevel::info,
-                 {{"pageNum", std::int64_t{pageNumber}},
-                  {"totalTrades", page.totalTrades},
-                  {"more", page.more}},
-                 "steam api");
-        if (step == TradeStep::historyEnds)
-            return std::nullopt;
-        cursor = *lastTradeOf(page);
-    }
+                       const Endpoints& endpoints, const std::string& apiKey, Tables& tables,
+                       HistoryStore* store) {
+    StoredPages<TradeRecord> stored =
+        storedPages<TradeRecord>(store, "steam交易记录", HistoryKind::trades, tradesPerPage, false);
+    int requests = 0;
+    return readThrough(
+        [&] {
+            return readPages(steamClient, settings, endpoints, apiKey, tables, stored, requests);
+        },
+        [&] {
+            tables.tradedAssets.clear();
+            tables.assetClasses.clear();
+            tables.classNames.clear();
+        });
 }
 
 } // namespace skinledger

@@ -35,6 +35,10 @@ MaybeError closeFile(FileHandle file);
 // Renames over an existing target in one step; errors say "rename <from>".
 MaybeError replaceFile(const std::string& from, const std::string& to);
 void removeFile(const std::string& path);
+// Takes every right to the file away from all but its owner, whose own rights stay as they are (a
+// new file's 0644 becomes 0600, a read-only 0444 becomes 0400), where the system has such modes;
+// nothing on Windows, whose files take the folder's permissions. A missing file is no failure.
+MaybeError restrictToOwner(const std::string& path);
 
 enum class PathKind { missing, file, directory, unknown };
 PathKind pathKind(const std::string& path);

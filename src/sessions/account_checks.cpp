@@ -87,22 +87,23 @@ std::string shownBody(std::string_view body) {
 
 namespace {
 
-OrStop<std::string> askBuffAccount(HttpClient& buffClient, const HeaderSet& headers,
+OrStop<BuffAccount> askBuffAccount(HttpClient& buffClient, const HeaderSet& headers,
                                    const Endpoints& endpoints) {
     const OrError<Response> answer =
         get(buffClient, endpoints.buffOrigin + "/account/api/user/info", &headers);
     const JsonDocument user = parseJson(bodyOf(answer));
     // A number passes as well as a string: its text form is its literal.
-    if (textForm(jsonAt(user.root, "data.id")).empty())
+    std::string userID = textForm(jsonAt(user.root, "data.id"));
+    if (userID.empty())
         return noBuffAccount(answer);
     std::string nickname = stringContent(jsonAt(user.root, "data.nickname"));
     const std::string mobile = stringContent(jsonAt(user.root, "data.mobile"));
     printLine("buff账号信息 昵称: " + nickname + " 手机号: " + mobile);
-    return nickname;
+    return BuffAccount{.nickname = std::move(nickname), .userID = std::move(userID)};
 }
 
-OrStop<std::string> askSteamAccount(HttpClient& steamClient, const HeaderSet& headers,
-                                    const Endpoints& endpoints) {
+OrStop<SteamAccount> askSteamAccount(HttpClient& steamClient, const HeaderSet& headers,
+                                     const Endpoints& endpoints) {
     const OrError<Response> answer =
         get(steamClient, endpoints.steamCommunityOrigin + "/dev/apikey", &headers);
     const HtmlDocument page = parseHtml(bodyOf(answer));
@@ -118,18 +119,18 @@ OrStop<std::string> askSteamAccount(HttpClient& steamClient, const HeaderSet& he
     // Names come from the same page as the key, so they are masked like the page.
     printLine("steam账号信息 昵称: " + maskKeyIn(nickname, key) +
               " 账号名: " + maskKeyIn(accountName, key) + " Steam Web API Key: " + maskKey(key));
-    return key;
+    return SteamAccount{.apiKey = std::move(key), .accountName = accountName};
 }
 
 } // namespace
 
-OrStop<std::string> checkBuffAccount(HttpClient& buffClient, const HeaderSet& headers,
+OrStop<BuffAccount> checkBuffAccount(HttpClient& buffClient, const HeaderSet& headers,
                                      const Endpoints& endpoints) {
     return stopIfMemoryRunsOut([&] { return askBuffAccount(buffClient, headers, endpoints); });
 }
 
-OrStop<std::string> checkSteamAccount(HttpClient& steamClient, const HeaderSet& headers,
-                                      const Endpoints& endpoints) {
+OrStop<SteamAccount> checkSteamAccount(HttpClient& steamClient, const HeaderSet& headers,
+                                       const Endpoints& endpoints) {
     return stopIfMemoryRunsOut([&] { return askSteamAccount(steamClient, headers, endpoints); });
 }
 

@@ -18,12 +18,22 @@ std::string apiKeyOf(std::string_view paragraph);
 // 64 KiB with a note of its whole size.
 std::string shownBody(std::string_view body);
 
-// The BUFF nickname, which names the workbook; or the stop when the answer holds no account.
-OrStop<std::string> checkBuffAccount(HttpClient& buffClient, const HeaderSet& headers,
+struct BuffAccount {
+    std::string nickname; // names the workbook
+    std::string userID;   // "data.id" as text: whose sales the history store keeps
+};
+
+struct SteamAccount {
+    std::string apiKey;      // opens the trade history; masked from the check on
+    std::string accountName; // whose trades and market history the history store keeps
+};
+
+// The BUFF account; or the stop when the answer holds no account.
+OrStop<BuffAccount> checkBuffAccount(HttpClient& buffClient, const HeaderSet& headers,
                                      const Endpoints& endpoints);
-// The Steam Web API key, which opens the trade history and is masked from then on; or the stop
-// when the page holds no account name or no key.
-OrStop<std::string> checkSteamAccount(HttpClient& steamClient, const HeaderSet& headers,
-                                      const Endpoints& endpoints);
+// The Steam account with its Web API key; or the stop when the page holds no account name or no
+// key.
+OrStop<SteamAccount> checkSteamAccount(HttpClient& steamClient, const HeaderSet& headers,
+                                       const Endpoints& endpoints);
 
 } // namespace skinledger

@@ -21,9 +21,10 @@ std::optional<CommandLineExit> answer(std::vector<std::string> arguments) {
 const std::string usage = answer({"--help"}).value().text;
 
 TEST(CommandLine, UsageNamesWhatTheProgramReadsAndWhereTheGuideIs) {
-    EXPECT_TRUE(usage.starts_with("用法: skinledger [--help | --version]\n")) << usage;
-    for (const char* named : {"config.txt", "cookies_buff.txt", "cookies_steam.txt", "--help", "-h",
-                              "/?", "--version", "使用说明.txt", "README.zh-CN.md", "README.md"})
+    EXPECT_TRUE(usage.starts_with("用法: skinledger [--help | --version | --refresh]\n")) << usage;
+    for (const char* named :
+         {"config.txt", "cookies_buff.txt", "cookies_steam.txt", "--help", "-h", "/?", "--version",
+          "--refresh", "historyCache", "使用说明.txt", "README.zh-CN.md", "README.md"})
         EXPECT_NE(usage.find(named), std::string::npos) << named;
     EXPECT_TRUE(usage.ends_with("\n"));
 }
@@ -51,6 +52,9 @@ TEST(CommandLine, EachArgumentFormHasItsAnswer) {
         {{"--version", "x"}, "无法识别的参数: \"x\"\n", 2},
         {{"--help", "--version"}, "多余的参数: \"--version\"\n", 2},
         {{"-h", "-h"}, "多余的参数: \"-h\"\n", 2},
+        {{"--refresh", "--refresh"}, "多余的参数: \"--refresh\"\n", 2},
+        {{"--refresh", "--help"}, "多余的参数: \"--help\"\n", 2},
+        {{"--REFRESH"}, "无法识别的参数: \"--REFRESH\"\n", 2},
         // A line break in the argument cannot break the line that names it.
         {{"a\nb\r\t"}, "无法识别的参数: \"a?b??\"\n", 2},
     };
@@ -68,6 +72,13 @@ TEST(CommandLine, EachArgumentFormHasItsAnswer) {
 TEST(CommandLine, NoArgumentIsTheRun) {
     EXPECT_FALSE(commandLineExit({}).has_value());
     EXPECT_FALSE(answer({}).has_value());
+    EXPECT_FALSE(asksForRefresh({"skinledger"}));
+}
+
+TEST(CommandLine, RefreshAloneIsTheRunReadInFull) {
+    EXPECT_FALSE(answer({"--refresh"}).has_value());
+    EXPECT_TRUE(asksForRefresh({"skinledger", "--refresh"}));
+    EXPECT_FALSE(asksForRefresh({"skinledger", "--refresh", "--refresh"}));
 }
 
 // The shipped program answers before start-up: no runLog, no crash.log, nothing read.

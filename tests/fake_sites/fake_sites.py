@@ -18,6 +18,12 @@ import zlib
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import parse_qs, urlsplit
 
+# Run isolated (python3 -I), the script's own directory is not on the path; and the source tree
+# gets no compiled copy of the module.
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.dont_write_bytecode = True
+import history_site  # noqa: E402
+
 LOOPBACK = "127.0.0.1"
 # Realistic names, so that cookie domains behave as on the real sites; the client pins every one
 # of them to 127.0.0.1.
@@ -87,7 +93,9 @@ class Scenario:
             self.hits[index] += 1
             return self.hits[index]
 
-    def body(self, route):
+    def body(self, route, site, target):
+        if "history" in route:
+            return history_site.page(self.file(route["history"]), site, target)
         if "body_zeros" in route:
             return zeros(route["body_zeros"], route.get("gzip", False))
         if "body_file" in route:
@@ -200,7 +208,7 @@ class SiteHandler(BaseHTTPRequestHandler):
             status = route.get("status", 302)
             self.answer(status, headers + [("Location", location)], b"")
             return
-        body = self.server.scenario.body(route)
+        body = self.server.scenario.body(route, site, self.path)
         if route.get("gzip"):
             if "body_zeros" not in route:
                 body = gzip.compress(body)

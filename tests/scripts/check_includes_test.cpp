@@ -14,7 +14,7 @@ ChildResult checkTree(const SourceTree& files) {
 
 std::string summary(int faults) {
     return std::to_string(faults) + " include fault(s); the order from the top: main, app, "
-                                    "{history, report, sessions}, net, common, platform\n";
+                                    "{history, report, sessions}, {net, store}, common, platform\n";
 }
 
 TEST(CheckIncludes, NamesEachUpwardIncludeAndCycleByFileAndLine) {
@@ -45,16 +45,18 @@ TEST(CheckIncludes, NamesEachUpwardIncludeAndCycleByFileAndLine) {
          "src/common/ascii.cpp:3: common includes sessions/url.hpp, which lies above it\n"
          "src/platform/files.cpp:2: platform includes common/ascii.hpp, which lies above it\n" +
              summary(2)},
-        {"a stage that includes one beside it, either way round",
+        {"a stage or shared module that includes one beside it, either way round",
          {{"history/steam.hpp", "#pragma once\n#include \"sessions/client.hpp\"\n"},
           {"sessions/client.hpp", "#pragma once\n"},
           {"report/export.cpp", "#include \"history/steam.hpp\"\n"},
+          {"store/sales.cpp", "#include \"net/url.hpp\"\n"},
           {"net/url.hpp", "#pragma once\n#include \"common/json/reading.hpp\"\n"},
           {"common/json/reading.hpp", "#pragma once\n#include \"common/text/ascii.hpp\"\n"},
           {"common/text/ascii.hpp", "#pragma once\n"}},
          "src/history/steam.hpp:2: history includes sessions/client.hpp, of a stage beside it\n"
-         "src/report/export.cpp:1: report includes history/steam.hpp, of a stage beside it\n" +
-             summary(2)},
+         "src/report/export.cpp:1: report includes history/steam.hpp, of a stage beside it\n"
+         "src/store/sales.cpp:1: store includes net/url.hpp, of a module beside it\n" +
+             summary(3)},
         {"a cycle of files within a module, one include beside the file",
          {{"sessions/sessions.hpp", "#pragma once\n#include \"sessions/client.hpp\"\n"},
           {"sessions/client.hpp", "#pragma once\n"},

@@ -129,6 +129,8 @@ ChildResult runChild(const std::string& program, const ChildOptions& options) {
     ::close(inPipe[0]);
     ::close(outPipe[1]);
     ::close(errPipe[1]);
+    if (options.started)
+        options.started(pid);
     ChildResult result;
     int keepOpen = -1;
     if (!options.closeInput && options.input.empty()) {

@@ -1,6 +1,7 @@
 // Runs a program as a child process, for the paths that end the process (waitExit, exit 1).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +22,8 @@ struct ChildOptions {
     std::string workingDirectory;                         // empty: ours
     std::string input;                                    // standard input, then end of input
     bool closeInput = true; // false: standard input stays open (the child must not wait on it)
+    // Called with the child's process id once it runs, before its output is read.
+    std::function<void(int pid)> started;
 };
 
 ChildResult runChild(const std::string& program, const ChildOptions& options = {});

@@ -14,6 +14,7 @@
 #include "common/console.hpp"
 #include "common/masked_key.hpp"
 #include "platform/platform.hpp"
+#include "support/kill_switch.hpp"
 
 using namespace skinledger;
 
@@ -82,6 +83,7 @@ int recurseWithoutEnd(int depth) {
 
 int main(int argc, char** argv) {
     platform::loadSystemLibrariesOnly();
+    armKillSwitch();
     RunConfig config = shippedConfig();
     // A log directory of the test's own, so that the fallback is seen to be taken.
     override(config.fallbackLogDirectory, "SKINLEDGER_TEST_FALLBACK_LOG_DIR");
@@ -102,6 +104,8 @@ int main(int argc, char** argv) {
     override(config.endpoints.buffCookieDomain, "SKINLEDGER_TEST_BUFF_COOKIE_DOMAIN");
     override(config.endpoints.proxyProbeUrl, "SKINLEDGER_TEST_PROXY_PROBE_URL");
     override(config.clientSettings.caFile, "SKINLEDGER_TEST_CA_FILE");
+    if (const char* start = std::getenv("SKINLEDGER_TEST_RUN_START"))
+        config.runStart = std::atoll(start);
     overrideList(config.clientSettings.resolve, "SKINLEDGER_TEST_RESOLVE");
     overrideMs(config.clientSettings.exchangeLimit, "SKINLEDGER_TEST_EXCHANGE_LIMIT_MS");
     overrideMs(config.clientSettings.retryPause, "SKINLEDGER_TEST_RETRY_PAUSE_MS");

@@ -32,7 +32,7 @@ TEST(CommandLineWin32, ArgumentsArriveAsUtf8FromTheWideCommandLine) {
         {{"配置.txt"}, "无法识别的参数: \"配置.txt\"\n", 2},
         {{""}, "无法识别的参数: \"\"\n", 2},
         {{"C:\\交易 记录\\"}, "无法识别的参数: \"C:\\交易 记录\\\"\n", 2},
-        {{"/?"}, "用法: skinledger [--help | --version]\n", 0},
+        {{"/?"}, "用法: skinledger [--help | --version | --refresh]\n", 0},
     };
     for (const Case& c : cases) {
         const WindowsChildResult child = runChildMode("command-line", c.args);

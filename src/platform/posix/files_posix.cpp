@@ -117,6 +117,16 @@ void removeFile(const std::string& path) {
     ::unlink(path.c_str());
 }
 
+MaybeError restrictToOwner(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return errno == ENOENT ? MaybeError() : lastError("stat", path);
+    const mode_t owners = info.st_mode & S_IRWXU;
+    if ((info.st_mode & 07777) != owners && ::chmod(path.c_str(), owners) != 0)
+        return lastError("chmod", path);
+    return std::nullopt;
+}
+
 PathKind pathKind(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0)

@@ -111,6 +111,10 @@ void removeFile(const std::string& path) {
     DeleteFileW(widen(path).c_str());
 }
 
+MaybeError restrictToOwner(const std::string&) {
+    return std::nullopt;
+}
+
 PathKind pathKind(const std::string& path) {
     DWORD attributes = GetFileAttributesW(widen(path).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES)
