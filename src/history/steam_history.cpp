@@ -69,11 +69,11 @@ bool kept(StoredPages<EventRecord>& stored, std::int64_t pageNumber, const Purch
     if (!read.fromSite)
         return false;
     std::optional<std::vector<EventRecord>> events = eventRecords(read.page);
-    if (!events) {
+    if (!events)
         stopKeeping(stored, "购买历史页面没有市场事件");
-        return false;
-    }
-    return keepPage(stored, static_cast<int>(pageNumber), *events,
+    // Kept or not, the page was read from the site and counts among the pages requested.
+    return keepPage(stored, static_cast<int>(pageNumber),
+                    events.value_or(std::vector<EventRecord>{}),
                     {.reachesEnd = lastPage, .total = read.page.totalCount});
 }
 

@@ -166,6 +166,39 @@ TEST(EndToEnd, CompleteRunFromCookieFilesToWorkbook) {
             << request.target;
 }
 
+// With the store on, a purchase history whose pages list no market events cannot be kept: it is
+// read from the site as without the store, every page it requested is counted, and the workbook
+// is the one of a run without the store.
+TEST(EndToEnd, WithTheStorePagesWithoutMarketEventsAreReadAndCounted) {
+    FakeSites plainSites({.scenario = scenarioDir}), storeSites({.scenario = scenarioDir});
+    TempDir plainDir, storeDir;
+    const RunOutcome plain = runLinuxProgram(plainSites, plainDir);
+    const RunOutcome stored = runLinuxProgram(storeSites, storeDir, "historyCache: true\n");
+    ASSERT_EQ(stored.child.exitCode, 0) << stored.child.out;
+    const std::vector<std::string> expected = {
+        "steam市场记录: 购买历史页面没有市场事件，本次不再保存到本地历史记录",
+        "steam市场记录: 本地历史记录提供了0条，从网站读取了2页",
+        "本次运行从网站请求了6页历史记录，本地历史记录省去了0页",
+    };
+    for (const std::string& line : expected)
+        EXPECT_NE(std::find(stored.console.begin(), stored.console.end(), line),
+                  stored.console.end())
+            << line << "\n"
+            << stored.child.out;
+    ASSERT_EQ(plain.workbooks.size(), 1u);
+    ASSERT_EQ(stored.workbooks.size(), 1u);
+    const WorkbookContents plainBook = readWorkbook(plain.workbooks[0]);
+    WorkbookContents storeBook = readWorkbook(stored.workbooks[0]);
+    ASSERT_EQ(storeBook.error, "");
+    ASSERT_FALSE(plainBook.cells.empty());
+    // The two fakes listen on ports of their own, which the links name.
+    for (WorkbookCell& cell : storeBook.cells)
+        if (cell.text.starts_with(storeSites.endpoints.buffOrigin))
+            cell.text.replace(0, storeSites.endpoints.buffOrigin.size(),
+                              plainSites.endpoints.buffOrigin);
+    EXPECT_TRUE(storeBook.cells == plainBook.cells);
+}
+
 TEST(EndToEnd, PurchaseEventsOfACompleteRun) {
     FakeSites fake({.scenario = scenarioDir});
     TempDir dir;

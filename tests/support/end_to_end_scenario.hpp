@@ -74,10 +74,14 @@ inline RunOutcome outcomeOf(ChildResult child, const std::string& runLogPath,
     return run;
 }
 
-// Runs the Linux test executable in a fresh directory holding the settings and both cookie files,
-// in the scenario's zone, with a runLog of its own.
-inline RunOutcome runLinuxProgram(const FakeSites& fake, const TempDir& dir) {
+// Runs the Linux test executable in a fresh directory holding the settings (with the lines of
+// `moreSettings` after the scenario's) and both cookie files, in the scenario's zone, with a runLog
+// of its own.
+inline RunOutcome runLinuxProgram(const FakeSites& fake, const TempDir& dir,
+                                  const std::string& moreSettings = "") {
     writeInputs(dir.path);
+    if (!moreSettings.empty())
+        writeTextFile(dir.file("config.txt"), readTextFile(dir.file("config.txt")) + moreSettings);
     const std::string logName = "end_to_end_" + std::to_string(::getpid()) + "_" +
                                 std::filesystem::path(dir.path).filename().string();
     const std::string logPath =

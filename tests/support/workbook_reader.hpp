@@ -19,6 +19,7 @@ struct WorkbookCell {
     double number = 0;
     std::string numberFormat; // "General" unless the cell's style has another
     bool bold = false;
+    bool operator==(const WorkbookCell&) const = default;
 };
 
 // A chart of a sheet, found through the sheet's drawing: its title, the formulas of its one
