@@ -197,6 +197,20 @@ TEST(EndToEnd, WithTheStorePagesWithoutMarketEventsAreReadAndCounted) {
             cell.text.replace(0, storeSites.endpoints.buffOrigin.size(),
                               plainSites.endpoints.buffOrigin);
     EXPECT_TRUE(storeBook.cells == plainBook.cells);
+
+    // Without the setting the folder holds what it held before the store existed.
+    const auto namesIn = [](const TempDir& dir) {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::string workbook = std::filesystem::path(plain.workbooks[0]).filename().string();
+    EXPECT_EQ(namesIn(plainDir),
+              (std::vector<std::string>{"config.txt", "cookies_buff.txt", "cookies_steam.txt",
+                                        "crash.log", workbook}));
+    EXPECT_TRUE(std::filesystem::exists(storeDir.file("skinledger-history.sqlite")));
 }
 
 TEST(EndToEnd, PurchaseEventsOfACompleteRun) {
