@@ -211,6 +211,8 @@ TEST(SummaryExport, TheChartDrawsTheMonthsProfitFromTheirCells) {
         if (expectedFor(months[at]).profit < 0)
             losses.push_back(at);
     EXPECT_EQ(chart.ownFillPoints, losses);
+    ASSERT_FALSE(losses.empty()) << "the fixture has a month at a loss";
+    EXPECT_EQ(chart.pointFills, std::vector<std::string>(losses.size(), "ED7D31"));
     EXPECT_TRUE(book.sheets[0].charts.empty());
 }
 

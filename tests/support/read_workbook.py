@@ -65,10 +65,13 @@ def chart_lines(archive, index, sheet_part):
             series = root.find(".//" + CHART + "ser")
             formula = lambda kind: series.find(CHART + kind + "//" + CHART + "f").text
             fills = [c.get("val") for c in series.findall(CHART + "spPr//" + DRAWING + "srgbClr")]
-            negative = [p.find(CHART + "idx").get("val") for p in series.findall(CHART + "dPt")]
-            out.append("chart\t%d\t%s\t%s\t%s\t%s\t%s" % (
+            points = series.findall(CHART + "dPt")
+            negative = [p.find(CHART + "idx").get("val") for p in points]
+            point_fill = lambda p: p.find(CHART + "spPr//" + DRAWING + "srgbClr")
+            point_fills = ["" if point_fill(p) is None else point_fill(p).get("val") for p in points]
+            out.append("chart\t%d\t%s\t%s\t%s\t%s\t%s\t%s" % (
                 index, hexed(title), hexed(formula("cat")), hexed(formula("val")),
-                ",".join(fills), ",".join(negative)))
+                ",".join(fills), ",".join(negative), ",".join(point_fills)))
     return out
 
 

@@ -70,6 +70,7 @@ WorkbookChart chartFrom(const std::vector<std::string>& f) {
     chart.fills = split(f.size() > 5 ? f[5] : "");
     for (const std::string& point : split(f.size() > 6 ? f[6] : ""))
         chart.ownFillPoints.push_back(std::stoi(point));
+    chart.pointFills = split(f.size() > 7 ? f[7] : "");
     return chart;
 }
 

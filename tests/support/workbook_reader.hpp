@@ -23,13 +23,15 @@ struct WorkbookCell {
 };
 
 // A chart of a sheet, found through the sheet's drawing: its title, the formulas of its one
-// series' categories and values, the series' fills and the points drawn with a fill of their own.
+// series' categories and values, the series' own fills, and the points drawn with a fill of their
+// own with that fill.
 struct WorkbookChart {
     std::string title;
     std::string categories; // "'汇总'!$A$8:$A$10"
     std::string values;
-    std::vector<std::string> fills; // RRGGBB: the series' own first, then each point's
-    std::vector<int> ownFillPoints;
+    std::vector<std::string> fills;      // RRGGBB, of the series as a whole
+    std::vector<int> ownFillPoints;      // indices, from 0
+    std::vector<std::string> pointFills; // RRGGBB of each of them, "" for a point without one
 };
 
 struct WorkbookSheet {
