@@ -193,6 +193,24 @@ TEST(CheckSettings, TheSummarySheetIsOffUnlessTurnedOn) {
     }
 }
 
+// The example that users copy to config.txt reads as its comments say, with the summary sheet and
+// the history store turned on.
+TEST(CheckSettings, TheShippedExampleReadsAsItsCommentsSay) {
+    ScopedTimeZone zone(zoneShanghai);
+    const OrStop<Settings> read =
+        checked(readTextFile(SKINLEDGER_TESTS_DIR "/../config.example.txt"));
+    ASSERT_EQ(failedCheck(read), "");
+    const Settings& settings = std::get<Settings>(read);
+    EXPECT_EQ(settings.exchangeRate, 7.1);
+    EXPECT_EQ(settings.interval, 3);
+    EXPECT_EQ(settings.httpProxy, ProxySetting(NoProxy{}));
+    // Local times here, eight hours east of UTC.
+    EXPECT_EQ(settings.buffStart.seconds, 1672502400);  // 2023-01-01 00:00:00
+    EXPECT_EQ(settings.buffEnd.seconds, 1704038399);    // 2023-12-31 23:59:59
+    EXPECT_EQ(settings.steamStart.seconds, 1654012800); // 2022-06-01 00:00:00
+    EXPECT_TRUE(settings.summarySheet);
+    EXPECT_TRUE(settings.historyCache);
+}
 TEST(CheckSettings, StopsAtTheFirstFailedCheckWithItsMessage) {
     ScopedTimeZone zone(zoneShanghai);
     struct Case {
