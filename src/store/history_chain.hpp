@@ -188,9 +188,11 @@ std::optional<std::vector<Record>> storedPage(HistoryChain<Record>& chain, int p
     if (!chain.stored || page < chain.stored->page)
         return std::nullopt;
     const auto& records = chain.current.records;
-    const std::size_t start =
-        chain.stored->at + std::size_t(page - chain.stored->page) * chain.pageSize;
-    const std::size_t left = records.size() > start ? records.size() - start : 0;
+    // The page after a history's last page, which the store gave short, would start past its
+    // records: it starts at their end.
+    const std::size_t start = std::min(
+        records.size(), chain.stored->at + std::size_t(page - chain.stored->page) * chain.pageSize);
+    const std::size_t left = records.size() - start;
     std::size_t count = wanted.value_or(chain.pageSize);
     if (left < count && !wanted && chain.current.reachesEnd)
         count = left;
@@ -199,7 +201,7 @@ std::optional<std::vector<Record>> storedPage(HistoryChain<Record>& chain, int p
                                                       [](bool kept) { return kept; });
     if (!settled) {
         chain.stored.reset();
-        chain.seam = std::min(start, records.size());
+        chain.seam = start;
         chain.repeatsFrom = records.size();
         return std::nullopt;
     }
