@@ -44,6 +44,10 @@ TEST(CheckSizes, NamesEachLongFileAndFunctionByFileAndLine) {
          {{"a/f.cpp", "void h() {\n    auto l = [] {\n" + lines(30, "        x();") + "    };\n" +
                           "    if (y) {\n" + lines(30, "        y();") + "    }\n}\n"}},
          "src/a/f.cpp:1: a function of 64 lines (at most 50)\n"},
+        {"a function whose signature runs over two lines, as clang-format breaks a long one",
+         {{"a/f.cpp", "namespace x {\nstd::string describeFailure(int a,\n" + std::string(28, ' ') +
+                          "int b) {\n" + body50 + "    a += b;\n}\n}\n"}},
+         "src/a/f.cpp:3: a function of 51 lines (at most 50)\n"},
         {"a file of 451 lines",
          {{"a/long.hpp", lines(451, "// text")}},
          "src/a/long.hpp: 451 lines (at most 450)\n"},
