@@ -15,6 +15,9 @@ bool isBlank(int byte) {
 } // namespace
 
 void waitExit() {
+    // A key pressed while the run went on, before the prompt showed, would close the window with
+    // the run's last lines unread.
+    platform::discardTypedKeys();
     printLine("请按任意键退出(此操作会同时关闭程序)");
     // On a console window or a terminal any key ends the wait; from a pipe or a file the first
     // visible character, a line feed or the end of input.

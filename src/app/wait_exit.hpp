@@ -3,8 +3,8 @@
 
 namespace skinledger {
 
-// Prints the prompt and waits for a key on a console or terminal, or for one line of piped input
-// (or its end); the caller then ends the run.
+// Prints the prompt and waits for a key pressed on a console or terminal once it shows, or for one
+// line of piped input (or its end); the caller then ends the run.
 void waitExit();
 
 } // namespace skinledger

@@ -90,6 +90,10 @@ void writeStdout(std::string_view utf8);
 void disableQuickEdit();
 // One byte of standard input, or -1 at its end.
 int readStdinByte();
+// When standard input is a console window (Windows) or a terminal (POSIX): drops the keys pressed
+// and not read yet, such as those pressed while a run went on. Nothing for a pipe or a file, whose
+// input is there to be read.
+void discardTypedKeys();
 // When standard input is a console window (Windows) or a terminal (POSIX), which a person types on:
 // waits for one key, which is neither shown nor left for the next program, and says true. Keys
 // that only change others (Shift, Ctrl, Alt, the Windows keys, the locks) do not count. False at

@@ -239,6 +239,9 @@ TerminalResult runChildOnTerminal(const std::string& program, const ChildOptions
         throw std::runtime_error("fork failed");
     if (pid == 0)
         execOnTerminal(terminal, program, options, argv.data(), envp.data());
+    if (!keys.early.empty() && ::write(terminal.master, keys.early.data(), keys.early.size()) !=
+                                   static_cast<ssize_t>(keys.early.size()))
+        throw std::runtime_error("cannot type on " + terminal.name);
     TerminalResult result;
     const int status = watchTerminal(terminal, pid, keys, result);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

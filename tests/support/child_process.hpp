@@ -32,7 +32,8 @@ ChildResult runChild(const std::string& program, const ChildOptions& options = {
 // is typed at once (the program has asked for single keys), with a limit on the whole run.
 struct TerminalKeys {
     std::string awaited;
-    std::string keys; // as a terminal sends them: "\r" for Enter, "\x1b[A" for an arrow key
+    std::string keys;  // as a terminal sends them: "\r" for Enter, "\x1b[A" for an arrow key
+    std::string early; // typed at once, while the child runs, before it shows what is awaited
     int limitMs = 5000;
 };
 

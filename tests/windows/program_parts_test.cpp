@@ -22,6 +22,8 @@ namespace {
 
 using platform::win32::widen;
 
+const std::string prompt = "请按任意键退出(此操作会同时关闭程序)";
+
 // Start-up as the program does it, named by the command line as main hands it over; then one event
 // and one line on the standard-error handle. args: "undo" to set UNDO_PANICLOG first.
 int startUpMode(const std::vector<std::string>& args) {
@@ -149,12 +151,27 @@ int waitExitOnConsoleMode(const std::vector<std::string>& args) {
 }
 ChildMode waitExitOnConsoleChild("wait-exit-on-console", waitExitOnConsoleMode);
 
-// In a console window any key ends the wait, without Enter. What is typed reaches the program as
-// the console's key events, as from a keyboard.
+// As in a console window during a run: a key is pressed before the program prompts.
+int waitExitAfterAKeyMode(const std::vector<std::string>& args) {
+    adoptConsole();
+    DWORD events = 0;
+    for (int tries = 0; tries < 500 && events == 0; ++tries) {
+        Sleep(20);
+        GetNumberOfConsoleInputEvents(GetStdHandle(STD_INPUT_HANDLE), &events);
+    }
+    return waitExitMode(args);
+}
+ChildMode waitExitAfterAKeyChild("wait-exit-after-a-key", waitExitAfterAKeyMode);
+
+// In a console window any key pressed once the prompt shows ends the wait, without Enter. What is
+// typed reaches the program as the console's key events, as from a keyboard. A key pressed while
+// the run went on is no answer: it would close the window before its last lines are read.
 TEST(ProgramPartsWin32, InAConsoleWindowAnyKeyEndsThePrompt) {
     struct Case {
         const char* key;
         const char* typed;
+        const char* mode = "wait-exit-on-console";
+        const char* early = ""; // typed before the prompt shows
     };
     const Case cases[] = {
         {"a letter, without Enter", "x"},
@@ -162,18 +179,30 @@ TEST(ProgramPartsWin32, InAConsoleWindowAnyKeyEndsThePrompt) {
         {"the space bar", " "},
         {"an arrow key", "\x1b[A"},
         {"Ctrl+Z, without Enter", "\x1a"},
+        {"Enter, after a letter typed while the run went on", "\r", "wait-exit-after-a-key", "x"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         WindowsChildOptions options;
-        options.input = c.typed;
+        options.input = c.early;
+        options.awaited = prompt;
+        options.reply = c.typed;
         const WindowsChildResult child =
-            runInConsole(platform::executablePath(), {"--child", "wait-exit-on-console"}, options);
+            runInConsole(platform::executablePath(), {"--child", c.mode}, options);
         EXPECT_EQ(child.exitCode, 0u) << child.err;
         EXPECT_EQ(child.err, "");
-        EXPECT_NE(child.out.find("请按任意键退出(此操作会同时关闭程序)"), std::string::npos)
-            << child.out;
+        EXPECT_NE(child.out.find(prompt), std::string::npos) << child.out;
     }
+}
+
+TEST(ProgramPartsWin32, InAConsoleWindowAKeyPressedBeforeThePromptLeavesItWaiting) {
+    WindowsChildOptions options;
+    options.input = "x\r";
+    options.limitMs = 3000;
+    const WindowsChildResult child =
+        runInConsole(platform::executablePath(), {"--child", "wait-exit-after-a-key"}, options);
+    EXPECT_EQ(child.err, "still running at the limit");
+    EXPECT_NE(child.out.find(prompt), std::string::npos) << child.out;
 }
 
 bool inNewYork() {

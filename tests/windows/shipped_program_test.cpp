@@ -106,7 +106,8 @@ TEST(ShippedProgram, InAWindowOfItsOwnAMissingSettingsFileWaitsForAKey) {
     ASSERT_TRUE(CopyFileW(widen(shippedProgram()).c_str(), widen(copy).c_str(), TRUE));
 
     WindowsChildOptions options;
-    options.input = "\r";
+    options.awaited = prompt;
+    options.reply = "\r";
     WindowsChildResult child = runInConsole(
         platform::executablePath(), {"--child", "alone-on-console", copy, working.path}, options);
     EXPECT_EQ(child.exitCode, 1u) << child.out << child.err;

@@ -39,6 +39,11 @@ int readStdinByte() {
     }
 }
 
+void discardTypedKeys() {
+    if (::isatty(STDIN_FILENO) == 1)
+        ::tcflush(STDIN_FILENO, TCIFLUSH);
+}
+
 bool waitForKeyOnConsole() {
     termios before{};
     if (::isatty(STDIN_FILENO) != 1 || ::tcgetattr(STDIN_FILENO, &before) != 0)

@@ -103,6 +103,13 @@ bool changesOtherKeysOnly(WORD key) {
 
 } // namespace
 
+void discardTypedKeys() {
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode = 0;
+    if (GetConsoleMode(input, &mode))
+        FlushConsoleInputBuffer(input);
+}
+
 // The console's input events, not its lines: a key is pressed when its key-down event arrives.
 // The key-up of the Enter that started the program, mouse and focus events do not count. Nothing
 // is echoed, and the mode is left as it was.

@@ -4,7 +4,10 @@
 
 #include "support/windows_child.hpp"
 
+#include <chrono>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <thread>
 
 #include <windows.h>
@@ -186,6 +189,49 @@ struct ConsoleAttribute {
     LPPROC_THREAD_ATTRIBUTE_LIST list = nullptr;
 };
 
+// What the console shows, for the thread that types into it once it shows a text.
+struct ConsoleOutput {
+    std::mutex lock;
+    std::condition_variable grown;
+    std::string text;
+};
+
+void drainConsole(HANDLE from, ConsoleOutput& into) {
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(from, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+        const std::lock_guard guard(into.lock);
+        into.text.append(buffer, got);
+        into.grown.notify_all();
+    }
+}
+
+// Whether the console shows the text before the process ends or the deadline passes.
+bool shows(ConsoleOutput& output, const std::string& text, HANDLE process,
+           std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock guard(output.lock);
+    while (output.text.find(text) == std::string::npos) {
+        if (WaitForSingleObject(process, 0) == WAIT_OBJECT_0 ||
+            std::chrono::steady_clock::now() > deadline)
+            return false;
+        output.grown.wait_for(guard, std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// Typed into the console, which holds it until the child reads.
+void type(HANDLE console, const std::string& keys) {
+    DWORD written = 0;
+    if (!keys.empty())
+        WriteFile(console, keys.data(), static_cast<DWORD>(keys.size()), &written, nullptr);
+}
+
+DWORD millisecondsUntil(std::chrono::steady_clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    return left.count() > 0 ? static_cast<DWORD>(left.count()) : 0;
+}
+
 } // namespace
 
 WindowsChildResult runInConsole(const std::string& program, const std::vector<std::string>& args,
@@ -219,17 +265,18 @@ WindowsChildResult runInConsole(const std::string& program, const std::vector<st
                                   directory.empty() ? nullptr : directory.c_str(),
                                   &startup.StartupInfo, &process);
     // The console's output ends only once the console is closed, after the child has gone.
-    std::thread reader([&] { drain(output.read, result.out); });
+    ConsoleOutput shown;
+    std::thread reader([&] { drainConsole(output.read, shown); });
     if (started) {
-        // What is typed: the console holds it until the child reads.
-        DWORD written = 0;
-        if (!options.input.empty())
-            WriteFile(input.write, options.input.data(), static_cast<DWORD>(options.input.size()),
-                      &written, nullptr);
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(options.limitMs);
+        type(input.write, options.input);
+        if (!options.awaited.empty() && shows(shown, options.awaited, process.hProcess, deadline))
+            type(input.write, options.reply);
         // A child that waits for input it never gets must not hold up every test after it.
-        if (WaitForSingleObject(process.hProcess, 60000) == WAIT_TIMEOUT) {
+        if (WaitForSingleObject(process.hProcess, millisecondsUntil(deadline)) == WAIT_TIMEOUT) {
             TerminateProcess(process.hProcess, 0xFFFFFFFEu);
-            result.err = "still running after a minute";
+            result.err = "still running at the limit";
         }
         result.exitCode = finishProcess(process);
     } else {
@@ -238,6 +285,7 @@ WindowsChildResult runInConsole(const std::string& program, const std::vector<st
     }
     ClosePseudoConsole(console);
     reader.join();
+    result.out = std::move(shown.text);
     CloseHandle(input.write);
     CloseHandle(output.read);
     return result;

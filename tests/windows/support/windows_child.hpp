@@ -19,6 +19,11 @@ struct WindowsChildOptions {
     std::string program;          // empty: this executable
     std::string workingDirectory; // empty: ours
     std::string input;            // written to standard input through a pipe, then closed
+    // runInConsole only: `reply` is typed once the console shows `awaited`, after `input`, which
+    // is typed at once; a child still running `limitMs` after its start is ended.
+    std::string awaited;
+    std::string reply;
+    int limitMs = 60000;
 };
 
 // Runs "<program> --child <mode> <args...>" and waits for it.
@@ -31,8 +36,8 @@ std::string copyOfThisExecutable(const std::string& directory, const std::string
 
 // Runs "<program> <args...>" alone on a pseudo console of its own, as if started in a console
 // window of its own; out is what the console shows (its terminal output, UTF-8). The options' input
-// is typed into the console (a carriage return is the Enter key); a child still running after a
-// minute is ended, with err saying so.
+// and reply are typed into the console (a carriage return is the Enter key); a child still running
+// at the limit is ended, with err saying so.
 WindowsChildResult runInConsole(const std::string& program, const std::vector<std::string>& args,
                                 const WindowsChildOptions& options = {});
 // runInConsole for "<this executable> --child <mode> <args...>".
