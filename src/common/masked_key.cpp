@@ -43,11 +43,7 @@ bool isPercentEscape(std::string_view text, std::size_t at) {
            isHexDigit(text[at + 2]);
 }
 
-char upperAscii(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-// The first bytes of a text or a secret as looked up: what follows a "%" in upper case, so that
+// The first bytes of a text or a secret as looked up: what follows a "%" in lower case, so that
 // "%2f" finds a secret written "%2F" and the other way round. Held in place: the text is looked up
 // at every byte.
 struct LookupKey {
@@ -61,7 +57,7 @@ LookupKey lookupKey(std::string_view text) {
     for (std::size_t at = 0; at < key.size; ++at) {
         const bool afterPercent =
             (at >= 1 && text[at - 1] == '%') || (at >= 2 && text[at - 2] == '%');
-        key.bytes[at] = afterPercent ? upperAscii(text[at]) : text[at];
+        key.bytes[at] = afterPercent ? lowerAscii(text[at]) : text[at];
     }
     return key;
 }
@@ -76,7 +72,7 @@ bool startsWithSpelling(std::string_view text, std::string_view secret) {
             continue;
         const bool escapeDigit = (at >= 1 && isPercentEscape(secret, at - 1)) ||
                                  (at >= 2 && isPercentEscape(secret, at - 2));
-        if (!escapeDigit || upperAscii(text[at]) != upperAscii(secret[at]))
+        if (!escapeDigit || lowerAscii(text[at]) != lowerAscii(secret[at]))
             return false;
     }
     return true;
