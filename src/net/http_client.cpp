@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "common/text/ascii.hpp"
+#include "net/curl_memory.hpp"
 #include "net/environment_proxy.hpp"
 #include "net/proxy_list.hpp"
 #include "net/url_parts.hpp"
@@ -203,14 +204,20 @@ HopResult requestOnce(HttpClient& client, const std::string& url, const HeaderSe
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &hop);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &hop);
 
+    (void)curlRanOutOfMemory();
     CURLcode code = curl_easy_perform(curl);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
     if (hop.failure)
         std::rethrow_exception(hop.failure);
-    // Our own memory, not the site, is at fault: the stage ends as memory running out.
-    if (code == CURLE_OUT_OF_MEMORY)
+    // Our own memory, not the site, is at fault: the stage ends as memory running out. Without a
+    // refused allocation, curl met a part of the answer larger than it takes: the site's doing.
+    if (code == CURLE_OUT_OF_MEMORY && curlRanOutOfMemory())
         throw std::bad_alloc();
+    if (code == CURLE_OUT_OF_MEMORY) {
+        hop.error = "a part of the answer larger than curl takes (a header line over 100 KiB)";
+        return hop;
+    }
     if (code != CURLE_OK) {
         hop.error = hop.tooLarge ? "answer too large, more than 64 MiB" : reasonOf(code, detail);
         return hop;
@@ -265,11 +272,6 @@ OrError<Response> exchange(HttpClient& client, const std::string& firstUrl,
     }
 }
 
-void curlGlobalInit() {
-    static const CURLcode once = curl_global_init(CURL_GLOBAL_DEFAULT);
-    (void)once;
-}
-
 // HTTP/2 where the server selects it. A libcurl without HTTP/2 (Windows' Schannel build offers no
 // ALPN) refuses the option: HTTP/1.1 on kept-alive connections then serves as well.
 void preferHttp2(CURL* curl) {
@@ -314,7 +316,7 @@ void CurlListDeleter::operator()(void* list) const {
 }
 
 HttpClient makeClient(const ClientSettings& settings) {
-    curlGlobalInit();
+    prepareCurl();
     HttpClient client{settings, {}, {}, {}, {}};
     client.handle.reset(curl_easy_init());
     curl_slist* resolve = nullptr;

@@ -246,6 +246,30 @@ TEST_F(HttpClientTest, FailuresGiveAnEmptyBodyAndNameTheAddress) {
     }
 }
 
+// curl refuses a header line over 100 KiB with the code it gives for memory the machine refused:
+// a site's doing, which fails the exchange instead of passing for memory running out.
+TEST(HttpClientAnswer, AHeaderLineLargerThanCurlTakesFailsTheExchange) {
+    clearProxyEnvironment();
+    TempDir scenario;
+    writeTextFile(
+        scenario.file("scenario.json"),
+        scenarioOver(scenarioDir, {R"({"site": "buff", "path": "/giant-header", )"
+                                   R"("headers": [["X-Giant", ")" +
+                                   std::string(150 * 1024, 'a') + R"("]], "body": "after"})"}));
+    FakeSites fake({.scenario = scenario.path});
+    HttpClient client = makeClient(fake.clientSettings());
+    const std::string url = fake.endpoints.buffOrigin + "/giant-header";
+    Outcome response;
+    ASSERT_NO_THROW(response = outcomeOf(get(client, url)));
+    EXPECT_EQ(response.body, "");
+    EXPECT_EQ(response.error,
+              "GET " + url +
+                  ": a part of the answer larger than curl takes (a header line over "
+                  "100 KiB)");
+    // The client goes on to the next exchange as before.
+    EXPECT_EQ(outcomeOf(get(client, fake.endpoints.buffOrigin + "/plain")).body, "plain body");
+}
+
 TEST_F(HttpClientTest, GzipBodiesAreDecoded) {
     const Outcome response = outcomeOf(get(client, buff("/gzipped")));
     EXPECT_EQ(response.body, "a gzip-coded body");
