@@ -154,6 +154,17 @@ std::string reasonOf(CURLcode code, const char* detail) {
     return detail[0] != '\0' ? std::string(detail) : std::string(curl_easy_strerror(code));
 }
 
+// Why a transfer failed. When curl was refused memory, our own memory and not the site is at fault:
+// the stage ends as memory running out. Without a refused allocation, curl's memory code means a
+// part of the answer larger than it takes: the site's doing.
+std::string transferFailure(CURLcode code, bool tooLarge, const char* detail) {
+    if (code == CURLE_OUT_OF_MEMORY && curlRanOutOfMemory())
+        throw std::bad_alloc();
+    if (code == CURLE_OUT_OF_MEMORY)
+        return "a part of the answer larger than curl takes (a header line over 100 KiB)";
+    return tooLarge ? "answer too large, more than 64 MiB" : reasonOf(code, detail);
+}
+
 std::string proxyFor(const HttpClient& client, const std::string& url) {
     return client.fixedProxy.empty() ? environmentProxy(url) : client.fixedProxy;
 }
@@ -210,16 +221,8 @@ HopResult requestOnce(HttpClient& client, const std::string& url, const HeaderSe
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
     if (hop.failure)
         std::rethrow_exception(hop.failure);
-    // Our own memory, not the site, is at fault: the stage ends as memory running out. Without a
-    // refused allocation, curl met a part of the answer larger than it takes: the site's doing.
-    if (code == CURLE_OUT_OF_MEMORY && curlRanOutOfMemory())
-        throw std::bad_alloc();
-    if (code == CURLE_OUT_OF_MEMORY) {
-        hop.error = "a part of the answer larger than curl takes (a header line over 100 KiB)";
-        return hop;
-    }
     if (code != CURLE_OK) {
-        hop.error = hop.tooLarge ? "answer too large, more than 64 MiB" : reasonOf(code, detail);
+        hop.error = transferFailure(code, hop.tooLarge, detail);
         return hop;
     }
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &hop.status);
