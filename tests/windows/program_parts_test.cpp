@@ -110,17 +110,31 @@ int crashOnConsoleMode(const std::vector<std::string>&) {
 ChildMode crashOnConsoleChild("crash-on-console", crashOnConsoleMode);
 
 // On a console a crash report is a console line like any other: the module's name shows as the
-// characters it is made of, whatever the console's code page, with its controls written out.
+// characters it is made of, whatever the console's code page, with its controls written out, also
+// when the name in UTF-8 is longer than MAX_PATH bytes.
 TEST(ProgramPartsWin32, ACrashReportOnAConsoleShowsTheProgramsNameAsEveryLine) {
-    WindowsTempDir dir;
-    const std::string copy = copyOfThisExecutable(dir.path, "利润\u009b工具.exe");
-    ASSERT_FALSE(copy.empty());
-    WindowsChildResult child = runInConsole(copy, {"--child", "crash-on-console"});
-    EXPECT_EQ(child.exitCode, 0xC0000005u) << child.out;
-    EXPECT_NE(child.out.find("fatal error: unhandled exception 0xC0000005"), std::string::npos)
-        << child.out;
-    EXPECT_NE(child.out.find("利润\\u009b工具.exe+0x"), std::string::npos) << child.out;
-    EXPECT_EQ(child.out.find("\u009b"), std::string::npos) << child.out;
+    struct Case {
+        std::string name;
+        std::string shown;
+    };
+    std::string longName;
+    for (int i = 0; i < 90; ++i)
+        longName += "利";
+    const Case cases[] = {
+        {"利润\u009b工具.exe", "利润\\u009b工具.exe+0x"},
+        {longName + ".exe", longName + ".exe+0x"},
+    };
+    for (const Case& c : cases) {
+        WindowsTempDir dir;
+        const std::string copy = copyOfThisExecutable(dir.path, c.name);
+        ASSERT_FALSE(copy.empty()) << c.shown;
+        WindowsChildResult child = runInConsole(copy, {"--child", "crash-on-console"});
+        EXPECT_EQ(child.exitCode, 0xC0000005u) << child.out;
+        EXPECT_NE(child.out.find("fatal error: unhandled exception 0xC0000005"), std::string::npos)
+            << child.out;
+        EXPECT_NE(child.out.find(c.shown), std::string::npos) << child.out;
+        EXPECT_EQ(child.out.find("\u009b"), std::string::npos) << child.out;
+    }
 }
 
 int waitExitMode(const std::vector<std::string>&) {

@@ -2,6 +2,7 @@
 // stack's return addresses, each with the name of its module, to standard error (redirected to
 // crash.log after start-up).
 #include <cstdio>
+#include <cstring>
 
 #include <windows.h>
 
@@ -23,7 +24,8 @@ void report(const char* text, int length) {
 
 // "  #3 0x00007FF6A1B21234 skinledger.exe+0x1234"
 void writeFrame(int index, void* address) {
-    char module[MAX_PATH] = "?";
+    // A name of MAX_PATH UTF-16 units takes up to three bytes a unit in UTF-8.
+    char module[3 * MAX_PATH + 1] = "?";
     HMODULE owner = nullptr;
     auto flags =
         GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT;
@@ -35,11 +37,13 @@ void writeFrame(int index, void* address) {
         for (DWORD i = 0; i < length; ++i)
             if (path[i] == L'\\' || path[i] == L'/')
                 name = path + i + 1;
-        if (length > 0 && length < MAX_PATH)
-            WideCharToMultiByte(CP_UTF8, 0, name, -1, module, sizeof module, nullptr, nullptr);
+        // A conversion that fails may leave the room filled without an end: the name is then "?".
+        if (length > 0 && length < MAX_PATH &&
+            WideCharToMultiByte(CP_UTF8, 0, name, -1, module, sizeof module, nullptr, nullptr) == 0)
+            std::strcpy(module, "?");
         offset -= reinterpret_cast<std::uintptr_t>(owner);
     }
-    char line[MAX_PATH + 64];
+    char line[sizeof module + 64];
     int length = std::snprintf(line, sizeof line, "  #%d %p %s+0x%llx\n", index, address, module,
                                static_cast<unsigned long long>(offset));
     report(line, length < static_cast<int>(sizeof line) ? length : sizeof line - 1);
