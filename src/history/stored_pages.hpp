@@ -42,7 +42,7 @@ template <class Record> struct StoredPages {
 namespace stored {
 
 inline void storeFailed(const char* name, const std::string& failure) {
-    printLine(formatText("本地历史记录无法写入(%s)，本次%s不再使用它", failure.c_str(), name));
+    printLine(formatText("本地历史记录无法读写(%s)，本次%s不再使用它", failure.c_str(), name));
 }
 
 // Whatever the reading did: a failure to write said; a mismatch said, the history's records set
