@@ -140,60 +140,48 @@ addParts(std::vector<Segment<Record>>& segments, const StoredRows& rows, int cou
     return std::nullopt;
 }
 
+// The cells are taken in the order of the members: a braced list is evaluated left to right.
 SaleRecord saleOf(Cells& cells) {
-    SaleRecord sale;
-    sale.assetID = cells.text();
-    sale.marketName = cells.text();
-    sale.link = cells.text();
-    sale.priceText = cells.text();
-    sale.timeText = cells.text();
-    return sale;
+    return {.assetID = cells.text(),
+            .marketName = cells.text(),
+            .link = cells.text(),
+            .priceText = cells.text(),
+            .timeText = cells.text()};
 }
 
 TradeRecord tradeOf(Cells& cells) {
-    TradeRecord trade;
-    trade.tradeID = cells.text();
-    trade.timeInit = cells.integer();
-    return trade;
+    return {.tradeID = cells.text(), .timeInit = cells.integer()};
 }
 
 bool addAsset(TradeRecord& trade, std::int64_t number, Cells& cells) {
-    GivenAssetRecord asset;
-    asset.newID = cells.text();
-    asset.earlierID = cells.text();
-    asset.classKey = cells.text();
-    trade.given.push_back(std::move(asset));
+    trade.given.push_back(
+        {.newID = cells.text(), .earlierID = cells.text(), .classKey = cells.text()});
     return std::size_t(number) + 1 == trade.given.size();
 }
 
 bool addName(TradeRecord& trade, std::int64_t number, Cells& cells) {
-    ClassNameRecord name;
-    name.classKey = cells.text();
-    name.marketName = cells.text();
-    trade.names.push_back(std::move(name));
+    trade.names.push_back({.classKey = cells.text(), .marketName = cells.text()});
     return std::size_t(number) + 1 == trade.names.size();
 }
 
 EventRecord eventOf(Cells& cells) {
-    EventRecord event;
-    event.listingID = cells.text();
-    event.purchaseID = cells.text();
-    event.eventType = cells.integer();
-    event.timeEvent = cells.integer();
-    return event;
+    return {.listingID = cells.text(),
+            .purchaseID = cells.text(),
+            .eventType = cells.integer(),
+            .timeEvent = cells.integer()};
 }
 
 // An event's purchases and strays share one run of numbers.
 bool addPurchase(EventRecord& event, std::int64_t number, Cells& cells) {
     const bool matched = cells.flag();
-    PurchaseRecord purchase;
-    purchase.memberName = cells.text();
-    purchase.newID = cells.text();
-    purchase.amount = cells.text();
-    purchase.paidAmount = cells.integer();
-    purchase.paidFee = cells.integer();
-    purchase.soldSeconds = cells.maybeInteger(std::numeric_limits<std::int64_t>::min());
-    purchase.soldNanos = static_cast<std::int32_t>(cells.integer(0, 999999999));
+    PurchaseRecord purchase{.memberName = cells.text(),
+                            .newID = cells.text(),
+                            .amount = cells.text(),
+                            .paidAmount = cells.integer(),
+                            .paidFee = cells.integer(),
+                            .soldSeconds =
+                                cells.maybeInteger(std::numeric_limits<std::int64_t>::min()),
+                            .soldNanos = static_cast<std::int32_t>(cells.integer(0, 999999999))};
     const std::size_t before = event.purchases.size() + event.strays.size();
     (matched ? event.purchases : event.strays).push_back(std::move(purchase));
     return std::size_t(number) == before;
